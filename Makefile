@@ -1,0 +1,26 @@
+# Thin wrapper over the CMake presets.
+.PHONY: deps build run test bench clean format
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	@scripts/run-program build/default/OrvantaDetector
+
+test: build
+	ctest --preset default
+
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench
+	@scripts/run-bench build/bench
+
+clean:
+	rm -rf build
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

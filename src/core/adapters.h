@@ -1,0 +1,32 @@
+#pragma once
+// The machine's network adapters as the adapter list and the select-adapter dialog show them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+inline constexpr std::size_t MAX_ADAPTERS = 16; // the query's fixed capacity
+
+struct AdapterInfo {
+    std::string description;
+    std::string address;                // first IPv4 address, dotted; "0.0.0.0" when it has none
+    std::vector<std::uint8_t> hardware; // 0 to 8 bytes
+};
+
+// "00:1A:2B:3C:4D:5E": each byte as two upper-case hex digits joined by ':'; empty for no bytes.
+std::string HardwareAddressText(const std::vector<std::uint8_t>& hw);
+// address, five spaces, description, " [", hardware text, "]".
+std::string AdapterEntryText(const AdapterInfo& a);
+// The text before the first run of three spaces; empty when there is none.
+std::string AddressFromEntryText(std::string_view entry);
+
+struct AdapterChoice {
+    int index;           // entry to select; 0 when nothing matched (also when the list is empty)
+    std::string address; // the address to bind to; empty when the list is empty
+};
+// The last adapter whose address equals `wanted` exactly, else the first adapter.
+AdapterChoice ChooseAdapter(const std::vector<AdapterInfo>& adapters, std::string_view wanted);
+
+} // namespace orv

@@ -1,0 +1,32 @@
+#include "core/formats.h"
+
+#include <cstdio>
+
+namespace orv {
+
+std::string MacText(std::span<const std::uint8_t> mac, bool upperCase) {
+    char buf[18];
+    std::snprintf(buf, sizeof buf,
+                  upperCase ? "%02X:%02X:%02X:%02X:%02X:%02X" : "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1],
+                  mac[2], mac[3], mac[4], mac[5]);
+    return buf;
+}
+
+std::string Ipv4Text(std::span<const std::uint8_t> ip) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
+    return buf;
+}
+
+std::uint32_t Ipv4Value(std::span<const std::uint8_t> ip) {
+    return (std::uint32_t{ip[0]} << 24) | (std::uint32_t{ip[1]} << 16) | (std::uint32_t{ip[2]} << 8) | ip[3];
+}
+
+void StoreIpv4Value(std::uint32_t value, std::span<std::uint8_t> out) {
+    out[0] = static_cast<std::uint8_t>(value >> 24);
+    out[1] = static_cast<std::uint8_t>(value >> 16);
+    out[2] = static_cast<std::uint8_t>(value >> 8);
+    out[3] = static_cast<std::uint8_t>(value);
+}
+
+} // namespace orv

@@ -1,0 +1,17 @@
+#pragma once
+// The fixed text formats for addresses used in the list, the panel and adapter texts.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace orv {
+
+// "%02x:%02x:..." of six bytes (lower case) or "%02X:..." (upper case).
+std::string MacText(std::span<const std::uint8_t> mac, bool upperCase);
+// "%d.%d.%d.%d" of four bytes in record order.
+std::string Ipv4Text(std::span<const std::uint8_t> ip);
+// Four record bytes as one number, first octet most significant, as address fields exchange it.
+std::uint32_t Ipv4Value(std::span<const std::uint8_t> ip);
+void StoreIpv4Value(std::uint32_t value, std::span<std::uint8_t> out);
+
+} // namespace orv

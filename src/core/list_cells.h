@@ -1,0 +1,25 @@
+#pragma once
+// The twelve cell texts of one row of the device list.
+#include "core/families.h"
+#include "core/text_codec.h"
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace orv {
+
+inline constexpr int LIST_COLUMNS = 12;
+using RowCells = std::array<std::string, LIST_COLUMNS>;
+
+struct ListColumn {
+    const char* title;
+    int width; // pixels
+};
+extern const std::array<ListColumn, LIST_COLUMNS> LIST_COLUMN_SPEC;
+
+// `index` is the record's position in its table; the first row shows 1.
+RowCells ListRowCells(Family family, std::span<const std::uint8_t> record, std::uint32_t index,
+                      const CTextCodec& codec);
+
+} // namespace orv

@@ -1,0 +1,82 @@
+#include "platform/adapter_query.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace orv {
+
+namespace {
+std::mutex g_mutex;
+std::function<std::optional<std::vector<AdapterInfo>>()> g_override;
+
+std::optional<std::vector<AdapterInfo>> QuerySystem() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return std::nullopt;
+    // getifaddrs lists AF_PACKET entries first, in interface-index order; collect the
+    // interfaces in that order and attach their first IPv4 address.
+    struct Entry {
+        std::string name;
+        AdapterInfo info;
+        bool haveIpv4 = false;
+    };
+    std::vector<Entry> entries;
+    auto find = [&](const char* name) -> Entry& {
+        for (auto& e : entries)
+            if (e.name == name)
+                return e;
+        entries.push_back({name, {name, "0.0.0.0", {}}, false});
+        return entries.back();
+    };
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        if (a->ifa_addr->sa_family == AF_PACKET) {
+            const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+            auto& e = find(a->ifa_name);
+            const std::size_t n = std::min<std::size_t>(ll->sll_halen, 8);
+            e.info.hardware.assign(ll->sll_addr, ll->sll_addr + n);
+        } else if (a->ifa_addr->sa_family == AF_INET) {
+            auto& e = find(a->ifa_name);
+            if (!e.haveIpv4) {
+                char text[INET_ADDRSTRLEN] = {};
+                ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text,
+                            sizeof text);
+                e.info.address = text;
+                e.haveIpv4 = true;
+            }
+        }
+    }
+    ::freeifaddrs(list);
+    if (entries.size() > MAX_ADAPTERS)
+        return std::nullopt;
+    std::vector<AdapterInfo> out;
+    out.reserve(entries.size());
+    for (auto& e : entries)
+        out.push_back(std::move(e.info));
+    return out;
+}
+} // namespace
+
+std::optional<std::vector<AdapterInfo>> QueryAdapters() {
+    std::function<std::optional<std::vector<AdapterInfo>>()> query;
+    {
+        std::lock_guard lock(g_mutex);
+        query = g_override;
+    }
+    return query ? query() : QuerySystem();
+}
+
+void SetAdapterQueryOverride(std::function<std::optional<std::vector<AdapterInfo>>()> query) {
+    std::lock_guard lock(g_mutex);
+    g_override = std::move(query);
+}
+
+} // namespace orv

@@ -1,0 +1,26 @@
+#include "platform/message_box.h"
+
+#include "resources/string_table.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace orv {
+
+namespace {
+std::function<void(int, const QString&)> g_sink;
+}
+
+void SetMessageSink(std::function<void(int, const QString&)> sink) { g_sink = std::move(sink); }
+
+void ShowMessage(int stringId, QWidget* parent) {
+    const QString text = LoadString(stringId);
+    if (g_sink) {
+        g_sink(stringId, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace orv

@@ -1,0 +1,15 @@
+#pragma once
+// User messages: a warning box with an OK button, captioned with the application's
+// name, whose text is a string-table entry. Tests install a recording sink.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+void ShowMessage(int stringId, QWidget* parent = nullptr);
+// The sink gets the id and the text that would have been shown; empty restores the box.
+void SetMessageSink(std::function<void(int, const QString&)> sink);
+
+} // namespace orv

@@ -1,0 +1,11 @@
+#pragma once
+// The program's fixed waits. Tests may shorten all of them by one factor; the order of
+// events stays the same.
+namespace orv {
+
+void PlatformSleep(int milliseconds);
+// 1.0 by default; 0.1 makes every wait a tenth as long.
+void SetSleepScale(double scale);
+int ScaledMilliseconds(int milliseconds);
+
+} // namespace orv

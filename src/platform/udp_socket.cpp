@@ -1,0 +1,106 @@
+#include "platform/udp_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orv {
+
+CUdpSocket& CUdpSocket::operator=(CUdpSocket&& o) noexcept {
+    if (this != &o) {
+        Close();
+        m_fd = o.m_fd;
+        o.m_fd = -1;
+    }
+    return *this;
+}
+
+bool CUdpSocket::Open() {
+    Close();
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    return m_fd >= 0;
+}
+
+void CUdpSocket::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool CUdpSocket::Bind(const std::string& address, std::uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (address.size() < 5 || ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return false;
+    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+}
+
+bool CUdpSocket::SetBroadcast(bool on) {
+    const int v = on ? 1 : 0;
+    return ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &v, sizeof v) == 0;
+}
+
+void CUdpSocket::SetReceiveBuffer(int bytes) { ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
+
+bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, const std::string& address, std::uint16_t port) {
+    in_addr a{};
+    if (::inet_pton(AF_INET, address.c_str(), &a) != 1)
+        return false;
+    return SendTo(data, ntohl(a.s_addr), port);
+}
+
+bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOrderAddress, std::uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(hostOrderAddress);
+    return ::sendto(m_fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) ==
+           static_cast<ssize_t>(data.size());
+}
+
+CUdpSocket::Received CUdpSocket::Receive(std::span<std::uint8_t> buffer, int wakeFd) const {
+    Received r;
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, -1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return r;
+        }
+        if (wakeFd >= 0 && fds[1].revents != 0) {
+            r.status = Received::Status::Woken;
+            return r;
+        }
+        if (fds[0].revents & (POLLERR | POLLNVAL))
+            return r;
+        if (fds[0].revents & POLLIN)
+            break;
+    }
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    // MSG_TRUNC reports the real length of a datagram that did not fit, so an oversized
+    // one is recognised and dropped instead of being mistaken for a valid short one.
+    const ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            r.status = Received::Status::Datagram; // spurious wake-up; report an empty read
+            r.length = 0;
+            return r;
+        }
+        return r;
+    }
+    r.status = Received::Status::Datagram;
+    r.length = static_cast<std::size_t>(got);
+    r.senderAddress = ntohl(from.sin_addr.s_addr);
+    r.senderPort = ntohs(from.sin_port);
+    return r;
+}
+
+} // namespace orv

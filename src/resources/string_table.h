@@ -1,0 +1,13 @@
+#pragma once
+// The program's user messages and labels (ids 101-144) in English and Korean.
+#include "platform/ui_language.h"
+
+#include <QString>
+
+namespace orv {
+
+// The text of `id` in the current interface language; empty for an unknown id.
+QString LoadString(int id);
+QString LoadString(int id, UiLanguage language);
+
+} // namespace orv
