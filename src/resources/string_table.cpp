@@ -2,8 +2,77 @@
 
 namespace orv {
 
-QString LoadString(int id) { return LoadString(id, CurrentUiLanguage()); }
+namespace {
 
-QString LoadString(int, UiLanguage) { return {}; } // filled in with the table
+struct StringEntry {
+    int id;
+    const char* english; // nullptr: the entry exists in Korean only
+    const char* korean;
+};
+
+// UTF-8 texts, exactly as shown to the user.
+constexpr StringEntry STRING_TABLE[] = {
+    {101, "About OrvantaDetector", "OrvantaDetector 정보(&A)..."},
+    {103, "Windows Socket is not initialized.", "Windows 소켓을 초기화하지 못했습니다."},
+    {104, "Password is incorrect.", "현재 비밀번호가 일치하지 않습니다."},
+    {105, "The passwords you typed do not match. ", "새 비밀번호 확인이 일치하지 않습니다."},
+    {106, "Password must be under 15 characters long.", "비밀번호길이를 15자 이내로 하세요."},
+    {107, "Program is already running.", "프로그램이 이미 실행 중입니다."},
+    {108, "Socket Creation failed. WSAStartup", "소켓 초기화 실패 WSAStartup"},
+    {109, "Socket creation failed. Socket 1", "소켓 생성 실패 socket - 1"},
+    {110, "Socket creation failed. Socket 2", "소켓 생성 실패 socket - 2"},
+    {111, "Socket creation failed. Socket 3", "소켓 생성 실패 socket - 3"},
+    {112, "Server was not selected.", "선택된 서버가 없습니다."},
+    {113, "No changes were made.", "변경된 내용이 없습니다."},
+    {114, "Please input Name.", "Name을 입력하세요."},
+    {115, "Please input the server address to be monitored.", "중계서버(감시대상) 주소를 입력하세요."},
+    {116, "Please input the server port to be monitored.", "중계서버(감시대상) 포트를 입력하세요."},
+    {117, "Server port is not correct.", "중계서버(감시대상) 포트번호 입력이 잘못되었습니다."},
+    {118, "Input MAC Address, please.", "MAC 주소를 입력하세요."},
+    {119, "Please input MAC Address in 00:00:00:00:00:00 format.",
+     "MAC 주소는 xx:xx:xx:xx:xx:xx 형식의 17자리 문자입니다."},
+    {120, "Input Name, please.", "Name을 입력하세요."},
+    {121, "Input Orvanta RL Server Address.", "중계서버1 주소를 입력하세요."},
+    {122, "Orvanta RL servers address must not be duplicated.", "중계서버1, 2의 주소를 다르게 입력하세요."},
+    {123, "Please input the server port to be monitored.", "중계서버(감시대상) 포트를 입력하세요."},
+    {124, "Port number is not correct.", "중계서버(감시대상) 포트번호 입력이 잘못되었습니다."},
+    {125, "Input MAC Address.", "MAC 주소를 입력하세요."},
+    {126, "Please input MAC Address in 00:00:00:00:00:00 format.",
+     "MAC 주소는 xx:xx:xx:xx:xx:xx 형식의 17자리 문자입니다."},
+    {127, "Input company ID.", "회사ID를 입력하세요."},
+    {128, "Company ID must be under 15 Characters long.", "회사ID는 15자리 이하로 하십시오."},
+    {129, "Company ID must not contain any space.", "회사ID는 공백문자를 허용하지 않습니다."},
+    {130, "Select Orvanta PX™ device.", "Orvanta PX™ 장비를 선택하고 작업하세요."},
+    {131, "Please select the proper type.", "등록유형을 선택하세요."},
+    {132, "Enter Buyer's name.", "Buyer를 입력하세요."},
+    {134, "Duplicated value error.", "값이 중복되어 있습니다."},
+    {135, "Registration Error.", "등록이 실패하였습니다."},
+    {136, "Registered successfully.", "성공적으로 등록하였습니다."},
+    {137, "Orvanta PX™ Password is not correct.", "Orvanta PX™ 비밀번호 오류입니다."},
+    {138, "Select Network Device", "네트워크 어댑터를 선택하세요."},
+    {139, "Orvanta RL Address", "Orvanta RL주소"},
+    {140, "Target Server", "Target Server"},
+    {141, "Server Address", "서버주소"},
+    {142, "Orvanta RL Address", "Orvanta RL주소"},
+    {143, "Orvanta PX™ Password Authentification", "Orvanta PX™ 비밀번호 인증"},
+    {144, nullptr, "소켓 생성 실패 socket - 4"},
+};
+
+} // namespace
+
+QString LoadString(int id) {
+    return LoadString(id, CurrentUiLanguage());
+}
+
+QString LoadString(int id, UiLanguage language) {
+    for (const StringEntry& entry : STRING_TABLE) {
+        if (entry.id != id)
+            continue;
+        // A text that exists only in Korean is shown in Korean under either language.
+        const char* text = language == UiLanguage::Korean || !entry.english ? entry.korean : entry.english;
+        return QString::fromUtf8(text);
+    }
+    return {};
+}
 
 } // namespace orv

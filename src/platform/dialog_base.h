@@ -1,0 +1,58 @@
+#pragma once
+// A dialog built from a template table: one widget per control, placed by dialog units of
+// the template font, labelled in the interface language and reachable by control id.
+#include "platform/dialog_template.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QRect>
+#include <QString>
+
+class QButtonGroup;
+
+namespace orv {
+
+class CDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDialogBase(const DialogTemplate& tpl, QWidget* parent = nullptr);
+
+    int TemplateId() const { return m_nTemplateId; }
+
+    // The widget of control `id`; nullptr for an id the template does not have.
+    QWidget* control(int id) const { return m_controls.value(id, nullptr); }
+    template <class T> T* controlAs(int id) const { return qobject_cast<T*>(control(id)); }
+
+    void SetCheck(int id, bool checked);
+    bool IsChecked(int id) const;
+    void EnableControl(int id, bool enable);
+    bool IsControlEnabled(int id) const;
+    void ShowControl(int id, bool show);
+    // The control's own hidden flag: true for a control not hidden, even before the dialog shows.
+    bool IsControlShown(int id) const;
+    void SetControlText(int id, const QString& text);
+    QString ControlText(int id) const;
+
+    QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
+
+protected:
+    // Called when Enter or Return is pressed anywhere in the dialog; `focus` is the widget that
+    // has the keyboard focus. Enter is swallowed whatever this returns, so it never presses a
+    // button nor closes the dialog; return true when the key was acted on.
+    virtual bool OnEnterKey(QWidget* focus);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls(const DialogTemplate& tpl);
+    bool HandleEnter();
+
+    int m_nTemplateId;
+    int m_nBaseUnitX = 1; // average character width in pixels
+    int m_nBaseUnitY = 1; // line height in pixels
+    QHash<int, QWidget*> m_controls;
+    QHash<int, QButtonGroup*> m_radioGroups; // control id of a radio button -> its group
+};
+
+} // namespace orv
