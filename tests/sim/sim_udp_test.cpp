@@ -1,0 +1,317 @@
+// Simulated units over real UDP on loopback: the socket loop in a thread, and the
+// built unit-sim program as a child process. Runs in a private network namespace, so
+// the fixed port 2057 is ours.
+#include "sim_relay.h"
+#include "sim_server.h"
+#include "sim_test_util.h"
+#include "sim_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orv::sim {
+namespace {
+
+using test::Answer;
+using test::Hex;
+using test::Wire;
+
+constexpr std::uint32_t LOOPBACK = 0x7F000001;
+// Only a bound on waiting for an answer that never comes, so a broken build fails
+// instead of hanging; no assertion depends on it.
+constexpr int GIVE_UP_MS = 10000;
+
+// Stands in for the program's relay-server socket.
+class CTestSocket {
+public:
+    CTestSocket() {
+        m_nFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        setsockopt(m_nFd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(LOOPBACK);
+        bind(m_nFd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        getsockname(m_nFd, reinterpret_cast<sockaddr*>(&sa), &len);
+        m_nPort = ntohs(sa.sin_port);
+    }
+    ~CTestSocket() { close(m_nFd); }
+    CTestSocket(const CTestSocket&) = delete;
+    CTestSocket& operator=(const CTestSocket&) = delete;
+
+    std::uint16_t Port() const { return m_nPort; }
+
+    void Send(const Bytes& bytes, std::uint32_t address, std::uint16_t port) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(address);
+        to.sin_port = htons(port);
+        ASSERT_EQ(
+            sendto(m_nFd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Takes in `count` datagrams; fewer when no more arrive.
+    std::vector<Bytes> Receive(std::size_t count, std::vector<SimPeer>* senders = nullptr) const {
+        std::vector<Bytes> out;
+        while (out.size() < count) {
+            pollfd p{m_nFd, POLLIN, 0};
+            if (poll(&p, 1, GIVE_UP_MS) <= 0)
+                break;
+            Bytes buf(65536);
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n =
+                recvfrom(m_nFd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0)
+                break;
+            buf.resize(static_cast<std::size_t>(n));
+            out.push_back(std::move(buf));
+            if (senders)
+                senders->push_back({ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)});
+        }
+        return out;
+    }
+
+private:
+    int m_nFd = -1;
+    std::uint16_t m_nPort = 0;
+};
+
+// Runs the socket loop until the end of the scope.
+class CServerThread {
+public:
+    CServerThread(CSimServer& server, CSimUnits& units, CSimTrace& trace)
+        : m_server(server), m_thread([&] { m_bOk = server.Run(units, trace, m_strError); }) {}
+    ~CServerThread() { Join(); }
+    void Join() {
+        if (!m_thread.joinable())
+            return;
+        m_server.Stop();
+        m_thread.join();
+    }
+    bool Ok() const { return m_bOk; }
+    const std::string& Error() const { return m_strError; }
+
+private:
+    CSimServer& m_server;
+    bool m_bOk = false;
+    std::string m_strError;
+    std::thread m_thread;
+};
+
+std::string TempPath() {
+    char name[] = "/tmp/unit-sim-udp-XXXXXX";
+    close(mkstemp(name));
+    return name;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const Bytes SEARCH = Hex("02 47 03");
+
+TEST(SimUdp, UnitsAnswerSearchAndSetRequestsOnLoopback) {
+    std::vector<SimUnit> list{DefaultUnit(Family::Relay, 0), DefaultUnit(Family::Relay, 1),
+                              DefaultUnit(Family::Relay, 2)};
+    list[2].name = "ABCDEFGHIJKLMNOP";
+    list[2].dhcp = 1;
+    CSimUnits units(Family::Relay, list);
+    CSimServer server;
+    std::string error;
+    ASSERT_TRUE(server.Open("127.0.0.1", SEARCH_PORT_RELAY, error)) << error;
+    CSimTrace trace(Family::Relay);
+    const std::string record = TempPath(), log = TempPath();
+    ASSERT_TRUE(trace.OpenRecord(record, error)) << error;
+    ASSERT_TRUE(trace.OpenLog(log, error)) << error;
+
+    const Bytes setRequest =
+        Hex("02 53 020000000002 c0a80114 c0a80101 ffffff00 4e6577204e616d65 0000000000000000 03");
+    CTestSocket program;
+    {
+        CServerThread running(server, units, trace);
+
+        program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+        std::vector<SimPeer> senders;
+        EXPECT_EQ(
+            Wire(program.Receive(3, &senders)),
+            (std::vector<std::string>{
+                Wire("02 47 020000000001 0a000001 0a0000fe ff000000 52656c61792d30303031 000000000000 00"),
+                Wire("02 47 020000000002 0a000002 0a0000fe ff000000 52656c61792d30303032 000000000000 00"),
+                Wire("02 47 020000000003 0a000003 0a0000fe ff000000 4142434445464748494a4b4c4d4e4f50 01"),
+            }));
+        for (const SimPeer& from : senders)
+            EXPECT_EQ(from, (SimPeer{LOOPBACK, SEARCH_PORT_RELAY}));
+
+        program.Send(setRequest, LOOPBACK, SEARCH_PORT_RELAY);
+        EXPECT_EQ(Wire(program.Receive(1)),
+                  std::vector<std::string>{Wire("02 53 000000000000000000000000000000000000 03")});
+
+        program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+        const std::vector<Bytes> after = program.Receive(3);
+        ASSERT_EQ(after.size(), 3u);
+        EXPECT_EQ(Wire(after[1]),
+                  Wire("02 47 020000000002 c0a80114 c0a80101 ffffff00 4e6577204e616d65 0000000000000000 00"));
+
+        running.Join();
+        EXPECT_TRUE(running.Ok()) << running.Error();
+    }
+    const std::string from = "127.0.0.1:" + std::to_string(program.Port()) + " ";
+    EXPECT_EQ(Lines(record),
+              (std::vector<std::string>{from + "024703", from + HexBytes(setRequest), from + "024703"}));
+
+    // One log line per datagram in and out, after a timestamp.
+    std::vector<std::string> logged = Lines(log);
+    ASSERT_EQ(logged.size(), 10u);
+    for (std::string& line : logged)
+        line.erase(0, line.find(' ') + 1);
+    EXPECT_EQ(logged[0], "recv " + from + "3 024703");
+    EXPECT_EQ(logged[1], "send " + from + "37 " + HexBytes(Answer(list[0])));
+    EXPECT_EQ(logged[4], "recv " + from + "37 " + HexBytes(setRequest));
+    EXPECT_EQ(logged[5], "send " + from + "21 025300000000000000000000000000000000000003");
+    std::remove(record.c_str());
+    std::remove(log.c_str());
+}
+
+TEST(SimUdp, BoundToAllAddressesAUnitHearsTheLimitedBroadcast) {
+    CSimUnits units(Family::Relay, {DefaultUnit(Family::Relay, 0), DefaultUnit(Family::Relay, 1)});
+    CSimServer server;
+    std::string error;
+    ASSERT_TRUE(server.Open("0.0.0.0", SEARCH_PORT_RELAY, error)) << error;
+    CSimTrace trace(Family::Relay);
+    CServerThread running(server, units, trace);
+
+    CTestSocket program;
+    program.Send(SEARCH, 0xFFFFFFFF, SEARCH_PORT_RELAY);
+    EXPECT_EQ(Wire(program.Receive(2)), Wire(std::vector<Bytes>{Answer(DefaultUnit(Family::Relay, 0)),
+                                                                Answer(DefaultUnit(Family::Relay, 1))}));
+}
+
+// The built program, as the end-to-end scripts start it.
+class CUnitSimProcess {
+public:
+    explicit CUnitSimProcess(std::vector<std::string> args) {
+        args.insert(args.begin(), UNIT_SIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, err[0]);
+        if (posix_spawn(&m_nPid, UNIT_SIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+            m_nPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        m_nOut = out[0];
+        m_nErr = err[0];
+    }
+    ~CUnitSimProcess() {
+        if (m_nPid > 0) {
+            kill(m_nPid, SIGKILL);
+            waitpid(m_nPid, nullptr, 0);
+        }
+        close(m_nOut);
+        close(m_nErr);
+    }
+
+    // The next line the program prints, or "" when it prints none.
+    std::string ReadLine(bool fromStderr = false) {
+        const int fd = fromStderr ? m_nErr : m_nOut;
+        std::string line;
+        char c = 0;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, GIVE_UP_MS) <= 0 || read(fd, &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    // Sends the signal and returns the exit status, or -1 when it did not exit normally.
+    int Stop(int signal) {
+        kill(m_nPid, signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(m_nPid, &status, 0);
+        m_nPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_nPid = -1;
+    int m_nOut = -1;
+    int m_nErr = -1;
+};
+
+TEST(SimProgram, AnswersUntilToldToStop) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string record = TempPath();
+        CUnitSimProcess sim({"--bind", "127.0.0.1", "--count", "3", "--record", record});
+        ASSERT_EQ(sim.ReadLine(), "unit-sim: 3 relay unit(s) on 127.0.0.1:2057");
+
+        CTestSocket program;
+        program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+        EXPECT_EQ(Wire(program.Receive(3)), Wire(std::vector<Bytes>{Answer(DefaultUnit(Family::Relay, 0)),
+                                                                    Answer(DefaultUnit(Family::Relay, 1)),
+                                                                    Answer(DefaultUnit(Family::Relay, 2))}));
+        EXPECT_EQ(sim.ReadLine(), "unit-sim: 'G' datagram from 127.0.0.1:" + std::to_string(program.Port()) +
+                                      " (3 bytes): 3 answer(s)");
+        EXPECT_EQ(sim.Stop(signal), 0);
+        EXPECT_EQ(Lines(record),
+                  std::vector<std::string>{"127.0.0.1:" + std::to_string(program.Port()) + " 024703"});
+        std::remove(record.c_str());
+    }
+}
+
+TEST(SimProgram, RefusesFamiliesNotYetSimulated) {
+    CUnitSimProcess sim({"--family", "ub2", "--count", "3"});
+    EXPECT_EQ(sim.ReadLine(true), "unit-sim: family ub2 is not yet supported (only relay)");
+    EXPECT_EQ(sim.Wait(), 1);
+}
+
+TEST(SimProgram, ReportsAPortInUse) {
+    // Without SO_REUSEADDR on the holder the port cannot be shared.
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(LOOPBACK);
+    sa.sin_port = htons(SEARCH_PORT_RELAY);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa), 0);
+    CUnitSimProcess sim({"--bind", "127.0.0.1"});
+    EXPECT_EQ(sim.ReadLine(true), "unit-sim: cannot bind 127.0.0.1:2057: Address already in use");
+    EXPECT_EQ(sim.Wait(), 1);
+    close(fd);
+}
+
+} // namespace
+} // namespace orv::sim

@@ -1,0 +1,76 @@
+// unit-sim: simulated Orvanta units on real UDP, for end-to-end tests and for trying the
+// program without hardware. See --help.
+#include "sim_options.h"
+#include "sim_server.h"
+#include "sim_trace.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int g_nStopFd = -1;
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_nStopFd, &byte, 1);
+}
+
+void InstallStopHandlers(int stopFd) {
+    g_nStopFd = stopFd;
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    // A closed stdout (a test that stopped reading) must not kill us.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "unit-sim: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace orv::sim;
+    SimOptions options;
+    std::string error;
+    if (!ParseSimOptions(argc, argv, options, error))
+        return Fail(error);
+    if (options.help) {
+        std::fputs(SimUsage().c_str(), stdout);
+        return 0;
+    }
+
+    CSimTrace trace(options.family);
+    trace.SetConsole(!options.quiet);
+    if (!options.recordPath.empty() && !trace.OpenRecord(options.recordPath, error))
+        return Fail(error);
+    if (!options.logPath.empty() && !trace.OpenLog(options.logPath, error))
+        return Fail(error);
+
+    CSimServer server;
+    InstallStopHandlers(server.StopFd());
+    const std::uint16_t port = orv::Info(options.family).port;
+    if (!server.Open(options.bindAddress, port, error))
+        return Fail(error);
+
+    const std::size_t count = options.units.size();
+    CSimUnits units(options.family, std::move(options.units));
+    if (!options.quiet) {
+        // Tests wait for this line: the socket is bound once it is out.
+        std::printf("unit-sim: %zu %s unit(s) on %s:%u\n", count, FamilyWord(options.family),
+                    options.bindAddress.c_str(), port);
+        std::fflush(stdout);
+    }
+    if (!server.Run(units, trace, error))
+        return Fail(error);
+    if (!options.quiet)
+        std::printf("unit-sim: stopped\n");
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The socket loop: one UDP socket on the family port, every datagram handed to the
+// units, every answer sent back to back to where the datagram came from.
+#include "sim_trace.h"
+#include "sim_units.h"
+
+#include <string>
+
+namespace orv::sim {
+
+class CSimServer {
+public:
+    CSimServer();
+    ~CSimServer();
+    CSimServer(const CSimServer&) = delete;
+    CSimServer& operator=(const CSimServer&) = delete;
+
+    // Binds with SO_REUSEADDR (several simulators may share a port) and SO_BROADCAST,
+    // so that on 0.0.0.0 searches sent to 255.255.255.255 arrive.
+    bool Open(const std::string& bindAddress, std::uint16_t port, std::string& error);
+
+    // Serves until Stop(). False, with `error` set, when the socket fails.
+    bool Run(CSimUnits& units, CSimTrace& trace, std::string& error);
+
+    // Safe to call from another thread or a signal handler, also before Run().
+    void Stop();
+    // The descriptor Stop() writes to, for a signal handler that cannot reach the object.
+    int StopFd() const { return m_nWake[1]; }
+
+private:
+    int m_nSocket = -1;
+    int m_nWake[2] = {-1, -1};
+
+    void SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const;
+};
+
+} // namespace orv::sim

@@ -1,0 +1,43 @@
+#pragma once
+// What unit-sim writes about the datagrams it sees: the --record file (raw bytes, for
+// tests), the --log file (one line per datagram, passwords masked) and the console.
+#include "sim_units.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace orv::sim {
+
+std::string PeerText(SimPeer peer);                        // "10.213.0.1:2057"
+std::string HexBytes(std::span<const std::uint8_t> bytes); // "024703"
+// Hex for the log: device records carry a password, whose bytes show as "**".
+std::string LogHex(Family family, std::span<const std::uint8_t> bytes);
+
+class CSimTrace {
+public:
+    explicit CSimTrace(Family family) : m_family(family) {}
+    ~CSimTrace();
+    CSimTrace(const CSimTrace&) = delete;
+    CSimTrace& operator=(const CSimTrace&) = delete;
+
+    // Files are opened for appending; on failure `error` names the file.
+    bool OpenRecord(const std::string& path, std::string& error);
+    bool OpenLog(const std::string& path, std::string& error);
+    void SetConsole(bool on) { m_bConsole = on; }
+
+    void OnReceived(SimPeer from, std::span<const std::uint8_t> bytes);
+    void OnSent(SimPeer to, std::span<const std::uint8_t> bytes);
+    void OnSendFailed(SimPeer to, int err);
+    void OnHandled(SimPeer from, std::span<const std::uint8_t> bytes, std::size_t replies);
+
+private:
+    Family m_family;
+    std::FILE* m_pRecord = nullptr;
+    std::FILE* m_pLog = nullptr;
+    bool m_bConsole = false;
+
+    void LogLine(const char* direction, SimPeer peer, std::span<const std::uint8_t> bytes);
+};
+
+} // namespace orv::sim

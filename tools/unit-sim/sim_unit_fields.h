@@ -1,0 +1,26 @@
+#pragma once
+// Unit settings given as text: "mac=02:00:00:00:00:01,ip=10.0.0.5,name=Hall" on the
+// command line, or the same keys in a JSON file.
+#include "sim_units.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orv::sim {
+
+using UnitFields = std::vector<std::pair<std::string, std::string>>;
+
+// Keys: mac, ip, gateway, netmask, name, dhcp (0/1, true/false, or any byte value 0..255).
+// On failure `error` says which key or value is wrong and `unit` may be partly changed.
+bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error);
+bool ApplyUnitFields(SimUnit& unit, const UnitFields& fields, std::string& error);
+
+// Splits "k=v,k=v"; a value cannot hold a comma (use a JSON file for such names).
+bool SplitUnitFields(std::string_view text, UnitFields& fields, std::string& error);
+
+bool ParseMac(std::string_view text, std::array<std::uint8_t, 6>& mac);
+bool ParseIpv4(std::string_view text, std::array<std::uint8_t, 4>& ip);
+
+} // namespace orv::sim
