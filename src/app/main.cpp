@@ -1,1 +1,25 @@
-int main() { return 0; }
+// Start-up: names the settings store, picks the interface language and runs the detector.
+#include "app/application.h"
+#include "platform/settings.h"
+#include "platform/ui_language.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(orv::SETTINGS_ORGANISATION));
+    QApplication::setApplicationName(QString::fromLatin1(orv::SETTINGS_APPLICATION));
+    QApplication::setApplicationDisplayName(QStringLiteral("OrvantaDetector"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.9"));
+
+    // Qt's own buttons (OK, Cancel) follow the interface language.
+    QTranslator qtTranslator;
+    if (orv::CurrentUiLanguage() == orv::UiLanguage::Korean &&
+        qtTranslator.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    return orv::RunDetector();
+}

@@ -18,8 +18,16 @@ CUdpSocket& CUdpSocket::operator=(CUdpSocket&& o) noexcept {
     return *this;
 }
 
+namespace {
+std::function<bool()> g_openFailureHook;
+}
+
+void SetSocketOpenFailureHook(std::function<bool()> hook) { g_openFailureHook = std::move(hook); }
+
 bool CUdpSocket::Open() {
     Close();
+    if (g_openFailureHook && g_openFailureHook())
+        return false;
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     return m_fd >= 0;
 }
@@ -61,6 +69,12 @@ bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOr
     sa.sin_addr.s_addr = htonl(hostOrderAddress);
     return ::sendto(m_fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) ==
            static_cast<ssize_t>(data.size());
+}
+
+void CUdpSocket::DiscardPending() const {
+    std::uint8_t scratch[1];
+    while (m_fd >= 0 && ::recv(m_fd, scratch, sizeof scratch, MSG_DONTWAIT | MSG_TRUNC) >= 0) {
+    }
 }
 
 CUdpSocket::Received CUdpSocket::Receive(std::span<std::uint8_t> buffer, int wakeFd) const {

@@ -2,6 +2,7 @@
 // RAII IPv4 UDP socket over POSIX. Receiving waits in poll() on the socket and a
 // wake-up descriptor, so another thread can always interrupt it.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     bool SendTo(std::span<const std::uint8_t> data, const std::string& address, std::uint16_t port);
     bool SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOrderAddress, std::uint16_t port);
 
+    // Drops every datagram already queued on the socket.
+    void DiscardPending() const;
+
     struct Received {
         enum class Status { Datagram, Woken, Error } status = Status::Error;
         std::size_t length = 0;           // the datagram's real length, even when it did not fit
@@ -42,6 +46,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Tests make socket creation fail: the hook is asked before every Open(); true = fail.
+void SetSocketOpenFailureHook(std::function<bool()> hook);
 
 inline constexpr std::uint32_t LOOPBACK_ADDRESS = 0x7F000001; // 127.0.0.1
 inline constexpr std::uint32_t BROADCAST_ADDRESS = 0xFFFFFFFF;

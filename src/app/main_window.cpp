@@ -1,0 +1,181 @@
+#include "app/main_window.h"
+
+#include "app/about_dlg.h"
+#include "app/control_ids.h"
+#include "core/datagrams.h"
+#include "core/list_cells.h"
+#include "platform/debug_output.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/ui_language.h"
+#include "resources/main_template.h"
+#include "resources/string_table.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace orv {
+
+namespace {
+// Socket-creation failure messages, by family.
+constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {109, 110, 111, 144};
+
+QString DeviceCodePage() {
+    return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage()))).toString();
+}
+} // namespace
+
+CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
+    : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
+    m_searchTimer.setSingleShot(true);
+    setWindowIcon(QIcon(QStringLiteral(":/orvanta/icon.png")));
+    ConnectHandlers();
+}
+
+CZRDetectorDlg::~CZRDetectorDlg() {
+    // Whatever way the window ended, nothing may keep running behind it.
+    if (!m_closed)
+        StopReceiversAndCloseSockets(200);
+}
+
+QTreeWidget* CZRDetectorDlg::List() const { return controlAs<QTreeWidget>(IDC_LIST); }
+
+bool CZRDetectorDlg::FamilyChecked(Family f) const { return IsChecked(Info(f).buttonId); }
+
+void CZRDetectorDlg::ConnectHandlers() {
+    auto clicked = [this](int id, auto handler) {
+        if (auto* b = controlAs<QAbstractButton>(id))
+            connect(b, &QAbstractButton::clicked, this, handler);
+    };
+    clicked(IDC_SEARCH, [this] { OnBnClickedSearch(); });
+    clicked(IDC_CLOSE, [this] { OnBnClickedClose(); });
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    if (auto* combo = controlAs<QComboBox>(IDC_ADAPTER))
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeAdapter(); });
+}
+
+bool CZRDetectorDlg::OnInitDialog() {
+    // Buyer placeholder: grey "BUYER" over the hidden buyer edit.
+    ShowControl(IDC_BUYER, false);
+    ShowControl(IDC_BUYER_HINT, false);
+    SetControlText(IDC_BUYER_HINT, QStringLiteral("BUYER"));
+
+    InitListColumns();
+
+    for (int id : {IDC_MAC, IDC_STA_MAC})
+        if (auto* e = controlAs<QLineEdit>(id))
+            e->setReadOnly(true);
+    for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME, IDC_RELAY2, IDC_COMPANY_ID})
+        EnableControl(id, false);
+    for (int id : {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
+                   IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
+        EnableControl(id, false);
+
+    SetCheck(IDC_FAMILY_RELAY, true);
+    for (int id : {IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3})
+        SetCheck(id, false);
+    SetCheck(IDC_MODE_CLIENT, true);
+    SetCheck(IDC_MODE_STANDALONE, false);
+    SetCheck(IDC_MODE_SERVER, false);
+    for (int id : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
+        ShowControl(id, false);
+
+    if (auto* types = controlAs<QComboBox>(IDC_REG_TYPE)) {
+        types->clear();
+        types->addItems({"RL_SWITCH", "RL_PUSH", "RL_SOCKET"});
+        types->setCurrentIndex(-1);
+    }
+    for (int id : {IDC_AP_AUTH, IDC_STA_AUTH})
+        if (auto* auth = controlAs<QComboBox>(id)) {
+            auth->clear();
+            auth->addItems({"WPA2", "WPA", "WEP", "NONE"});
+            auth->setCurrentIndex(3);
+        }
+    ShowControl(IDC_CHANGE_PASSWORD, false);
+
+    for (Family f : ALL_FAMILIES) {
+        if (!Socket(f).Open()) {
+            ShowMessage(SOCKET_FAILURE_MESSAGE[Index(f)], this);
+            return false;
+        }
+    }
+
+    m_strAdapterIP = ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP);
+    FillAdapterCombo(m_strAdapterIP);
+    BindSockets();
+    m_searchTimer.start(ScaledMilliseconds(30));
+    return true;
+}
+
+void CZRDetectorDlg::OnTimer() {
+    m_searchTimer.stop();
+    OnBnClickedSearch();
+    EnableControl(IDC_SAVE_SETTING, true);
+    EnableControl(IDC_LIST, true);
+}
+
+void CZRDetectorDlg::StopReceiver(Family f) {
+    auto& receiver = m_receivers[Index(f)];
+    if (receiver) {
+        receiver->Stop();
+        receiver.reset();
+    }
+}
+
+void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
+    for (Family f : ALL_FAMILIES) {
+        CUdpSocket& sock = Socket(f);
+        if (!sock.IsOpen())
+            continue;
+        if (m_receivers[Index(f)]) {
+            sock.SetBroadcast(false);
+            sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+            PlatformSleep(100);
+            StopReceiver(f);
+        }
+        PlatformSleep(waitBeforeCloseMs);
+        sock.Close();
+    }
+    m_searchTimer.stop();
+}
+
+void CZRDetectorDlg::OnBnClickedClose() {
+    StopReceiversAndCloseSockets(100);
+    m_closed = true;
+    accept();
+}
+
+void CZRDetectorDlg::done(int result) {
+    // Escape and the close box end the window without the Close button's steps; the
+    // receivers are stopped and the sockets closed here all the same.
+    if (!m_closed) {
+        StopReceiversAndCloseSockets(200);
+        m_closed = true;
+    }
+    CDialogBase::done(result);
+}
+
+void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // Linux window managers own the system menu, so the About item lives in the
+    // window's own context menu.
+    const QString text = LoadString(101);
+    if (text.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addAction(text, this, [this] { OnAbout(); });
+    menu.exec(event->globalPos());
+}
+
+void CZRDetectorDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+} // namespace orv

@@ -1,0 +1,149 @@
+#include "discovery/receiver.h"
+
+#include "core/datagrams.h"
+#include "platform/debug_output.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+std::string Prefix(Family family) { return std::string("HHHHH ") + Info(family).receiverName; }
+
+// The UB2 receiver has always been quiet apart from its exit line.
+bool LogsEvents(Family family) { return family != Family::Ub2; }
+
+void LogEvent(Family family, const Classified& c) {
+    if (!LogsEvents(family))
+        return;
+    const bool quit = c.kind == DatagramKind::Quit;
+    DebugOutput(Prefix(family) + " recv " + c.word.data() + (quit ? " message exit.............." : " message .............."));
+}
+
+} // namespace
+
+CReceiver::CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, QObject* uiContext,
+                     Handler handler)
+    : m_family(family), m_socket(socket), m_table(table), m_uiContext(uiContext), m_handler(std::move(handler)) {}
+
+CReceiver::~CReceiver() {
+    Stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+bool CReceiver::Start() {
+    if (m_thread.joinable())
+        return false;
+    m_table.Clear();
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0)
+        return false;
+    m_running.store(true, std::memory_order_release);
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CReceiver::Stop() {
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending) {
+            std::lock_guard handOffLock(m_pending->mutex);
+            m_pending->abandoned = true;
+            m_pending->done.notify_all();
+        }
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto w = ::write(m_wakeFd, &one, sizeof one);
+    // Bounded: the thread blocks only in poll() with the eventfd, or in the hand-off wait
+    // that was just released.
+    m_thread.join();
+    m_running.store(false, std::memory_order_release);
+}
+
+bool CReceiver::Deliver(int param) {
+    auto handOff = std::make_shared<HandOff>();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop.load(std::memory_order_acquire))
+            return false;
+        m_pending = handOff;
+    }
+    // The handler is copied into the call: the UI may destroy this receiver while the
+    // handler runs (a search inside the handler replaces it).
+    QMetaObject::invokeMethod(
+        m_uiContext.data(),
+        [handOff, handler = m_handler, param] {
+            {
+                std::lock_guard lock(handOff->mutex);
+                if (handOff->abandoned)
+                    return;
+            }
+            handler(param);
+            std::lock_guard lock(handOff->mutex);
+            handOff->finished = true;
+            handOff->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    bool delivered;
+    {
+        std::unique_lock lock(handOff->mutex);
+        handOff->done.wait(lock, [&] { return handOff->finished || handOff->abandoned; });
+        delivered = handOff->finished && !handOff->abandoned;
+    }
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    return delivered && !m_stop.load(std::memory_order_acquire);
+}
+
+void CReceiver::Run() {
+    const FamilyInfo& info = Info(m_family);
+    // Sized for the largest family; only the family's size is offered to the kernel.
+    std::uint8_t buffer[UB3_RECORD_SIZE] = {};
+    const std::span<std::uint8_t> window(buffer, info.recordSize);
+    bool endedByItself = false;
+
+    while (!m_stop.load(std::memory_order_acquire)) {
+        const auto r = m_socket.Receive(window, m_wakeFd);
+        if (m_stop.load(std::memory_order_acquire))
+            break;
+        if (r.status != CUdpSocket::Received::Status::Datagram) {
+            endedByItself = true;
+            break;
+        }
+        const std::size_t kept = std::min(r.length, info.recordSize);
+        const Classified c = ClassifyDatagram(m_family, window.first(kept), r.length,
+                                              r.senderAddress == LOOPBACK_ADDRESS);
+        if (c.kind == DatagramKind::Quit) {
+            LogEvent(m_family, c);
+            endedByItself = true;
+            break;
+        }
+        if (c.kind == DatagramKind::DeviceAck) {
+            LogEvent(m_family, c);
+        } else if (c.kind == DatagramKind::RelayAck) {
+            LogEvent(m_family, c);
+            if (!Deliver(1))
+                break;
+        } else if (c.kind == DatagramKind::Reply) {
+            LogEvent(m_family, c);
+            if (m_table.Store(window) != CDeviceTable::StoreResult::Duplicate && !Deliver(0))
+                break;
+        }
+    }
+    if (endedByItself) {
+        DebugOutput(Prefix(m_family) + " exit..............");
+        m_running.store(false, std::memory_order_release);
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+// One family's receive thread. It is the only reader of the family socket while it
+// runs: it classifies every datagram, stores new units in the family table and hands
+// each event to the UI thread synchronously, waiting until the UI has handled it.
+//
+// Stopping is cooperative and prompt: the thread only ever blocks in poll() on the
+// socket and a wake-up eventfd, or in the hand-off wait; Stop() wakes both, abandons
+// a hand-off that is still queued (it is then never delivered) and joins. Once
+// stopped, the thread touches neither the socket nor the table again.
+#include "core/device_table.h"
+#include "core/families.h"
+#include "platform/udp_socket.h"
+
+#include <QPointer>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QObject;
+
+namespace orv {
+
+class CReceiver {
+public:
+    // Runs on the UI thread: 0 for a stored reply (or one that found the table full),
+    // 1 for a relay server's acknowledgement.
+    using Handler = std::function<void(int param)>;
+
+    CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, QObject* uiContext, Handler handler);
+    ~CReceiver();
+    CReceiver(const CReceiver&) = delete;
+    CReceiver& operator=(const CReceiver&) = delete;
+
+    // Empties the family table and starts the thread. Called on the UI thread, so the
+    // table is never cleared while the UI reads it.
+    bool Start();
+    // Safe to call from inside this receiver's own hand-off handler.
+    void Stop();
+    // False once the thread has ended by itself (quit datagram or socket error).
+    bool Running() const { return m_running.load(std::memory_order_acquire); }
+
+private:
+    struct HandOff {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+    };
+
+    void Run();
+    // Returns false when the receiver was stopped while waiting.
+    bool Deliver(int param);
+
+    Family m_family;
+    const CUdpSocket& m_socket;
+    CDeviceTable& m_table;
+    QPointer<QObject> m_uiContext;
+    Handler m_handler;
+
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    std::mutex m_mutex; // guards m_pending
+    std::shared_ptr<HandOff> m_pending;
+};
+
+} // namespace orv

@@ -1,0 +1,96 @@
+// The Search command, the binding of the family sockets and the receivers' hand-off
+// handlers of the main window.
+#include "app/control_ids.h"
+#include "app/main_window.h"
+#include "core/datagrams.h"
+#include "platform/debug_output.h"
+#include "platform/sleep.h"
+
+#include <QTreeWidget>
+
+namespace orv {
+
+void CZRDetectorDlg::BindSockets() {
+    const std::string address = m_strAdapterIP.toStdString();
+    for (Family f : ALL_FAMILIES) {
+        const bool bound = Socket(f).IsOpen() && Socket(f).Bind(address, Info(f).port);
+        if (f == Family::Relay)
+            DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. " : "HHHHHHHHHHHHH Bind Error............. ") +
+                        address);
+    }
+}
+
+void CZRDetectorDlg::RecreateSockets() {
+    // A receiver must be gone before its socket is closed: on Linux closing a socket
+    // does not wake a thread waiting on it, and the descriptor number may be reused.
+    for (Family f : ALL_FAMILIES) {
+        StopReceiver(f);
+        Socket(f).Close();
+    }
+    for (Family f : ALL_FAMILIES)
+        Socket(f).Open();
+    BindSockets();
+}
+
+void CZRDetectorDlg::OnBnClickedSearch() {
+    ClearPanel();
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f))
+            continue;
+        CUdpSocket& sock = Socket(f);
+        if (!sock.IsOpen())
+            return;
+        ClearList();
+        if (m_receivers[Index(f)]) {
+            sock.SetBroadcast(false);
+            sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+            PlatformSleep(200);
+            StopReceiver(f);
+        }
+        PlatformSleep(300);
+        // What is still queued belongs to the previous search, including a quit datagram
+        // that a receiver stopped inside its hand-off never read: left there it would end
+        // the new receiver at once.
+        sock.DiscardPending();
+        auto receiver = std::make_unique<CReceiver>(f, sock, Table(f), this,
+                                                    [this, f](int param) { OnDetect(f, param); });
+        if (receiver->Start())
+            m_receivers[Index(f)] = std::move(receiver);
+        sock.SetBroadcast(true);
+        if (f == Family::Relay)
+            DebugOutput("HHHHHHHHHHHHH Send G command.............");
+        sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
+        if (f == Family::Relay)
+            DebugOutput("HHHHHHHHHHHHH Send G command.............2");
+        return; // exactly one family button is checked
+    }
+}
+
+void CZRDetectorDlg::OnDetect(Family family, int param) {
+    static constexpr std::array<const char*, 4> REPLY_TEXT = {
+        "HHHHHHHH From server message G reply .",
+        "HHHHHHHH From UB server message find reply.",
+        "HHHHHHHH From UB2 server message find reply.",
+        "HHHHHHHH From UB3 server message find reply.",
+    };
+    if (param == 0) {
+        RebuildList(family);
+        DebugOutput(REPLY_TEXT[Index(family)]);
+        return;
+    }
+    if (family != Family::Relay || param != 1)
+        return;
+    // A relay server took new settings: look again at once, and once more a second later
+    // when the first look found nothing yet.
+    PlatformSleep(30);
+    OnBnClickedSearch();
+    if (List()->topLevelItemCount() == 0) {
+        PlatformSleep(1000);
+        OnBnClickedSearch();
+    }
+    DebugOutput("HHHHHHHH From server message S or D reply.");
+    EnableControl(IDC_SAVE_SETTING, true);
+    EnableControl(IDC_LIST, true);
+}
+
+} // namespace orv

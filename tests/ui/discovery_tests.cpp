@@ -1,0 +1,308 @@
+// The main window from start-up to a filled list, over real UDP on loopback: what goes
+// out on the wire, what the list shows, and how receivers are replaced.
+#include "app/control_ids.h"
+#include "app/main_window.h"
+#include "core/datagrams.h"
+#include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/ui_language.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace orv;
+using namespace orvtest;
+
+namespace {
+
+QStringList RowTexts(QTreeWidget* list, int row) {
+    QStringList cells;
+    for (int c = 0; c < list->columnCount(); ++c)
+        cells << list->topLevelItem(row)->text(c);
+    return cells;
+}
+
+std::unique_ptr<CZRDetectorDlg> OpenWindow() {
+    auto w = std::make_unique<CZRDetectorDlg>();
+    w->OnInitDialog();
+    return w;
+}
+
+const AdapterInfo LOOPBACK_ADAPTER{"Loopback test adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
+
+} // namespace
+
+class DiscoveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SetUiLanguage(UiLanguage::English);
+        SetSleepScale(0.1);
+    }
+    void init() {
+        WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
+        UseAdapters({LOOPBACK_ADAPTER});
+        SetSocketOpenFailureHook({});
+    }
+
+    void startupSearchBroadcastsGetAndListsReplies() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        QVERIFY(peer.Bound());
+        auto w = OpenWindow();
+        const auto search = peer.NextBroadcast();
+        QVERIFY(search.has_value());
+        QCOMPARE(*search, (Bytes{0x02, 0x47, 0x03}));
+        QCOMPARE(rec.Count("HHHHHHHHHHHHH Bind Success............. 127.0.0.1"), 1);
+        QCOMPARE(rec.Count("HHHHHHHHHHHHH Send G command............."), 1);
+        QCOMPARE(rec.Count("HHHHHHHHHHHHH Send G command.............2"), 1);
+
+        peer.Reply(RelayInfo(0x5E, {192, 168, 0, 10}, "Plant-A", 1));
+        peer.Reply(RelayInfo(0x5F, {10, 1, 2, 3}, "Exactly16Chars!!", 0xFF, {10, 1, 2, 254}, {255, 0, 0, 0}));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 2);
+        QCOMPARE(RowTexts(w->List(), 0),
+                 (QStringList{"1", "Plant-A", "00:1a:2b:3c:4d:5e", "192.168.0.10", "255.255.255.0", "192.168.0.1", "1",
+                              "", "", "", "", ""}));
+        QCOMPARE(RowTexts(w->List(), 1),
+                 (QStringList{"2", "Exactly16Chars!!", "00:1a:2b:3c:4d:5f", "10.1.2.3", "255.0.0.0", "10.1.2.254", "-1",
+                              "", "", "", "", ""}));
+        QTRY_COMPARE(rec.Count("HHHHH DetectorRecvThread recv G message .............."), 2);
+        QTRY_COMPARE(rec.Count("HHHHHHHH From server message G reply ."), 2);
+    }
+
+    void duplicateMacKeepsFirstAnswer() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "first"));
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 99}, "again"));
+        peer.Reply(RelayInfo(0x02, {10, 0, 0, 1}, "same-ip"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 2);
+        QTRY_COMPARE(rec.Count("HHHHH DetectorRecvThread recv G message .............."), 3);
+        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("first"));
+        QCOMPARE(w->List()->topLevelItem(0)->text(3), QString("10.0.0.1"));
+        QCOMPARE(w->List()->topLevelItem(1)->text(1), QString("same-ip"));
+        // The duplicate raised no hand-off: two list updates for three replies.
+        QCOMPARE(rec.Count("HHHHHHHH From server message G reply ."), 2);
+    }
+
+    void tableKeepsAtMost511() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        int sent = 0;
+        for (int batch = 0; sent < 515; ++batch) {
+            for (int i = 0; i < 40 && sent < 515; ++i, ++sent) {
+                Bytes r = RelayInfo(0, {10, 9, static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)},
+                                    "unit");
+                r[6] = static_cast<std::uint8_t>(sent >> 8);
+                r[7] = static_cast<std::uint8_t>(sent);
+                peer.Reply(r);
+            }
+            QTRY_COMPARE(rec.Count("HHHHH DetectorRecvThread recv G message .............."), sent);
+        }
+        // Replies past the limit are not stored but still update the (same) list.
+        QTRY_COMPARE(rec.Count("HHHHHHHH From server message G reply ."), 515);
+        QCOMPARE(w->List()->topLevelItemCount(), 511);
+        QCOMPARE(w->Table(Family::Relay).Count(), 511u);
+        QCOMPARE(w->List()->topLevelItem(510)->text(0), QString("511"));
+    }
+
+    void secondSearchQuitsOldReceiverAndEmptiesList() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "old"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+
+        w->OnBnClickedSearch();
+        // The old receiver took its quit datagram (02 'Q' 03 from 127.0.0.1) and ended itself.
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
+        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(w->Table(Family::Relay).Count(), 0u);
+        QVERIFY(w->ReceiverRunning(Family::Relay));
+        QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 0x47, 0x03}));
+        peer.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "new"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("new"));
+    }
+
+    void strayDatagramsAreIgnoredAndReceiverKeepsRunning_data() {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("from");
+        auto bytes = [](Bytes b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
+        Bytes oversized = RelayInfo(0x77, {10, 7, 7, 7}, "too-long");
+        oversized.push_back(0x03);
+        Bytes shortG = RelayInfo(0x77, {10, 7, 7, 7}, "short");
+        shortG.pop_back();
+        Bytes badAck(21, 0);
+        badAck[0] = 0x02;
+        badAck[1] = 'S';
+        QTest::newRow("38 bytes starting 02 G") << bytes(oversized) << "127.0.0.5";
+        QTest::newRow("36 bytes starting 02 G") << bytes(shortG) << "127.0.0.5";
+        QTest::newRow("empty datagram") << QByteArray() << "127.0.0.5";
+        QTest::newRow("ack without end byte") << bytes(badAck) << "127.0.0.5";
+        QTest::newRow("own get request") << bytes({0x02, 'G', 0x03}) << "127.0.0.5";
+        QTest::newRow("quit from another sender") << bytes({0x02, 'Q', 0x03}) << "127.0.0.5";
+        QTest::newRow("huge datagram") << QByteArray(4000, 'x') << "127.0.0.5";
+    }
+    void strayDatagramsAreIgnoredAndReceiverKeepsRunning() {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, from);
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay, from.toLatin1().constData());
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(Bytes(datagram.begin(), datagram.end()));
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "genuine"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("genuine"));
+        QVERIFY(w->ReceiverRunning(Family::Relay));
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 0);
+        QCOMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 0);
+    }
+
+    void relayAckSearchesAgainFromInsideTheHandOff() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        w->EnableControl(IDC_SAVE_SETTING, false);
+        w->EnableControl(IDC_LIST, false);
+
+        Bytes ack(21, 0);
+        ack[0] = 0x02;
+        ack[1] = 'D';
+        ack[20] = 0x03;
+        peer.Reply(ack);
+        // The handler replaces the very receiver that waits on it, finds the list empty
+        // and searches a second time.
+        QTRY_COMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 1);
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv D message .............."), 1);
+        QCOMPARE(peer.CountBroadcasts(300), 2);
+        QVERIFY(w->IsControlEnabled(IDC_SAVE_SETTING));
+        QVERIFY(w->IsControlEnabled(IDC_LIST));
+        // The receiver that delivered the ack was stopped inside its hand-off and wrote
+        // nothing more; only the one started by the first refresh search took its quit.
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
+        QVERIFY(w->ReceiverRunning(Family::Relay));
+        peer.Reply(RelayInfo(0x03, {10, 0, 0, 3}, "after"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+    }
+
+    void stoppedReceiverNeverDeliversItsPendingHandOff() {
+        CUdpSocket sock;
+        QVERIFY(sock.Open());
+        QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_RELAY));
+        CDeviceTable table(Family::Relay);
+        int delivered = 0;
+        QObject context;
+        CReceiver receiver(Family::Relay, sock, table, &context, [&](int) { ++delivered; });
+        QVERIFY(receiver.Start());
+        CUnitPeer peer(Family::Relay);
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "pending"));
+        // The record is stored before the hand-off is posted; wait without running the UI loop.
+        for (int i = 0; i < 300 && table.Count() == 0; ++i)
+            QThread::msleep(10);
+        QCOMPARE(table.Count(), 1u);
+        receiver.Stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(delivered, 0);
+        QVERIFY(!receiver.Running());
+    }
+
+    void deviceFamiliesBroadcastTheirFindRecord_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("button");
+        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB);
+        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2);
+        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3);
+    }
+    void deviceFamiliesBroadcastTheirFindRecord() {
+        QFETCH(int, family);
+        QFETCH(int, button);
+        const auto f = static_cast<Family>(family);
+        CRecorder rec;
+        CUnitPeer relay(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(relay.NextBroadcast());
+        CUnitPeer peer(f);
+        w->SetCheck(IDC_FAMILY_RELAY, false);
+        w->SetCheck(button, true);
+        w->OnBnClickedSearch();
+        Bytes expected(Info(f).recordSize, 0);
+        std::copy_n("FIND", 4, expected.begin());
+        QCOMPARE(*peer.NextBroadcast(), expected);
+        w->OnBnClickedSearch();
+        QCOMPARE(*peer.NextBroadcast(), expected);
+        // The second search's QUIT reached the first receiver from 127.0.0.1.
+        const std::string name = Info(f).receiverName;
+        QCOMPARE(rec.Count("HHHHH " + name + " exit.............."), 1);
+    }
+
+    void closeStopsReceiversAndClosesSockets() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        QTest::mouseClick(w->control(IDC_CLOSE), Qt::LeftButton);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
+        for (Family f : ALL_FAMILIES)
+            QVERIFY(!w->Socket(f).IsOpen());
+        QVERIFY(!w->ReceiverRunning(Family::Relay));
+        // The family ports are free again.
+        CUdpSocket again;
+        QVERIFY(again.Open());
+        QVERIFY(again.Bind("127.0.0.1", SEARCH_PORT_RELAY));
+    }
+
+    void escapeAlsoStopsReceiversAndClosesSockets() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        w->show();
+        QVERIFY(peer.NextBroadcast());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        for (Family f : ALL_FAMILIES)
+            QVERIFY(!w->Socket(f).IsOpen());
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
+    }
+
+    void socketCreationFailureShowsItsMessage_data() {
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<int>("message");
+        QTest::newRow("first") << 0 << 109;
+        QTest::newRow("second") << 1 << 110;
+        QTest::newRow("third") << 2 << 111;
+        QTest::newRow("fourth") << 3 << 144;
+    }
+    void socketCreationFailureShowsItsMessage() {
+        QFETCH(int, failing);
+        QFETCH(int, message);
+        CRecorder rec;
+        int calls = 0;
+        SetSocketOpenFailureHook([&] { return calls++ == failing; });
+        auto w = OpenWindow();
+        SetSocketOpenFailureHook({});
+        QCOMPARE(rec.Messages(), std::vector<int>{message});
+        QCOMPARE(w->controlAs<QComboBox>(IDC_ADAPTER)->count(), 0);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(w->Socket(static_cast<Family>(i)).IsOpen(), i < failing);
+        QVERIFY(!w->SearchTimer().isActive());
+    }
+};
+
+QTEST_MAIN(DiscoveryTest)
+#include "discovery_tests.moc"
