@@ -72,13 +72,15 @@ Classified ClassifyDatagram(Family family, std::span<const std::uint8_t> data, s
                             bool fromLoopback) {
     // A datagram longer than the family's buffer was cut by the kernel; it is no valid
     // datagram of any kind and must not end the receiver.
-    if (received != data.size() || received > Info(family).recordSize)
+    if (received > data.size() || received > Info(family).recordSize)
         return {};
+    // Only the received bytes count, also when the caller passes its whole buffer.
+    const auto d = data.first(received);
     if (family == Family::Relay)
-        return ClassifyRelay(data, fromLoopback);
+        return ClassifyRelay(d, fromLoopback);
     if (received != Info(family).recordSize)
         return {};
-    return ClassifyDevice(data, fromLoopback);
+    return ClassifyDevice(d, fromLoopback);
 }
 
 } // namespace orv

@@ -39,7 +39,8 @@ struct Classified {
     std::array<char, 5> word{};
 };
 
-// `received` is the datagram's real length (as reported with MSG_TRUNC), which may exceed
+// `data` is what the receive buffer holds (all of it, or just the received part) and
+// `received` the datagram's real length (as reported with MSG_TRUNC), which may exceed
 // data.size(): such an oversized datagram is ignored like any other of a wrong size.
 // `fromLoopback` is whether the sender was 127.0.0.1; a quit from anywhere else is ignored.
 Classified ClassifyDatagram(Family family, std::span<const std::uint8_t> data, std::size_t received,
