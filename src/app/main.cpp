@@ -4,6 +4,7 @@
 #include "platform/ui_language.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromLatin1(orv::SETTINGS_APPLICATION));
     QApplication::setApplicationDisplayName(QStringLiteral("OrvantaDetector"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.9"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvanta/orvanta.png")));
+    QApplication::setDesktopFileName(QStringLiteral("orvantadetector"));
 
     // Qt's own buttons (OK, Cancel) follow the interface language.
     QTranslator qtTranslator;

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 namespace orv {
@@ -35,7 +36,9 @@ QString DeviceCodePage() {
 CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
     m_searchTimer.setSingleShot(true);
-    setWindowIcon(QIcon(QStringLiteral(":/orvanta/icon.png")));
+    // A top-level window of its own: minimisable, with its own task-bar entry.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     ConnectHandlers();
 }
 
@@ -55,6 +58,17 @@ void CZRDetectorDlg::ConnectHandlers() {
             connect(b, &QAbstractButton::clicked, this, handler);
     };
     clicked(IDC_SEARCH, [this] { OnBnClickedSearch(); });
+    clicked(IDC_FAMILY_RELAY, [this] { OnBnClickedFamilyRelay(); });
+    clicked(IDC_FAMILY_UB, [this] { OnBnClickedFamilyUb(); });
+    clicked(IDC_FAMILY_UB2, [this] { OnBnClickedFamilyUb2(); });
+    clicked(IDC_FAMILY_UB3, [this] { OnBnClickedFamilyUb3(); });
+    for (int mode : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
+        clicked(mode, [this, mode] { OnBnClickedMode(mode); });
+    clicked(IDC_DHCP, [this] { OnBnClickedDhcp(); });
+    connect(List()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                OnListSelectionChanged(selected, deselected);
+            });
     clicked(IDC_CLOSE, [this] { OnBnClickedClose(); });
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { OnTimer(); });
     if (auto* combo = controlAs<QComboBox>(IDC_ADAPTER))
@@ -74,9 +88,7 @@ bool CZRDetectorDlg::OnInitDialog() {
             e->setReadOnly(true);
     for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME, IDC_RELAY2, IDC_COMPANY_ID})
         EnableControl(id, false);
-    for (int id : {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
-                   IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
-        EnableControl(id, false);
+    EnableWifiBlock(false);
 
     SetCheck(IDC_FAMILY_RELAY, true);
     for (int id : {IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3})

@@ -14,7 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
+class QItemSelection;
 class QTreeWidget;
 
 namespace orv {
@@ -44,10 +47,22 @@ public:
     void ClearList();
 
     // --- detail panel ---
+    void OnLvnItemchangedList(int row);
+    void FillFromRelayTable();
+    void FillFromDeviceTable(Family family);
+    void OnBnClickedDhcp();
+    void EnableWifiBlock(bool enable);
     void ClearPanel();
     // An IP address field's value, first octet most significant.
     std::uint32_t IpField(int id) const;
     void SetIpField(int id, std::uint32_t value);
+
+    // --- family and mode buttons ---
+    void OnBnClickedFamilyRelay();
+    void OnBnClickedFamilyUb();
+    void OnBnClickedFamilyUb2();
+    void OnBnClickedFamilyUb3();
+    void OnBnClickedMode(int button);
 
     // --- window ---
     void OnBnClickedClose();
@@ -63,6 +78,10 @@ public:
     QTimer& SearchTimer() { return m_searchTimer; }
     const CTextCodec& Codec() const { return m_codec; }
     int SelectedRow() const { return m_selectedRow; }
+    std::uint32_t ShownIp() const { return m_shownIp; }
+    std::uint32_t ShownNetmask() const { return m_shownNetmask; }
+    std::uint32_t ShownGateway() const { return m_shownGateway; }
+    int ShownDhcp() const { return m_shownDhcp; }
 
     // The checked family button; nothing else stores the current family.
     bool FamilyChecked(Family f) const;
@@ -76,6 +95,19 @@ private:
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     void StopReceiver(Family f);
     void AppendListRows(Family family);
+    void RefreshListName(Family family, std::uint32_t row);
+    void OnListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    QString DeviceText(std::span<const std::uint8_t> field) const;
+    // Record m_selectedRow of the family's table, or nullptr when there is no such record.
+    const std::uint8_t* SelectedRecord(Family f) const;
+    void SetAddressFields(Family f, const std::uint8_t* record);
+    void EnableAddressFields(bool enable);
+    void RecordShownValues();
+    void ShowMode(std::uint8_t mode, bool sms);
+    void SetRegistrationTypes(const QStringList& types);
+    void CheckOnlyFamily(Family chosen);
+    void ShowModeButtons(bool show);
 
     QString m_strAdapterIP;
     int m_selectedRow = -1;
@@ -102,6 +134,9 @@ private:
     // rebuilding the whole list.
     int m_listFamily = -1;
     int m_listRows = 0;
+    // Rows whose record the panel rewrote (an erased name emptied); redrawn with the next
+    // update of the list, as a full rebuild would.
+    std::vector<std::uint32_t> m_staleRows;
     bool m_closed = false;
 };
 

@@ -8,11 +8,15 @@
 #include "platform/ui_language.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
+#include <cstdlib>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <net/if.h>
 #include <sys/wait.h>
 
 using namespace orv;
@@ -124,6 +128,64 @@ private slots:
         QCOMPARE(Entries(w), QStringList{});
         QCOMPARE(w.AdapterIp(), QString());
         QCOMPARE(rec.Count("HHHHHHHHHHHHH Bind Error............. "), 1);
+    }
+
+    void adapterQueryListsInterfacesInSystemOrderUpToSixteen() {
+        // The test runs in its own network namespace: only loopback exists until we add
+        // veth pairs (two interfaces each).
+        SetAdapterQueryOverride({});
+        QCOMPARE(QueryAdapters()->size(), std::size_t(0));
+        QCOMPARE(std::system("ip link add orvd1 address 00:1a:2b:3c:4d:5e type veth peer name orvp1 && "
+                             "ip addr add 10.77.0.1/24 dev orvd1 && ip addr add 10.77.0.2/24 dev orvd1"),
+                 0);
+        auto adapters = QueryAdapters();
+        QVERIFY(adapters.has_value());
+        QCOMPARE(adapters->size(), std::size_t(2));
+        std::vector<std::string> names;
+        for (const auto& a : *adapters)
+            names.push_back(a.description);
+        // System order is interface-index order.
+        const bool d1First = ::if_nametoindex("orvd1") < ::if_nametoindex("orvp1");
+        QCOMPARE(names, (d1First ? std::vector<std::string>{"orvd1", "orvp1"} : std::vector<std::string>{"orvp1", "orvd1"}));
+        const auto& d1 = (*adapters)[d1First ? 0 : 1];
+        const auto& p1 = (*adapters)[d1First ? 1 : 0];
+        QCOMPARE(AdapterEntryText(d1), std::string("10.77.0.1     orvd1 [00:1A:2B:3C:4D:5E]"));
+        QCOMPARE(p1.address, std::string("0.0.0.0"));
+        QCOMPARE(p1.hardware.size(), std::size_t(6));
+
+        QCOMPARE(std::system("for i in 2 3 4 5 6 7 8; do ip link add orvd$i type veth peer name orvp$i || exit 1; done"), 0);
+        QCOMPARE(QueryAdapters()->size(), std::size_t(16));
+        QCOMPARE(std::system("ip link add orvd9 type veth peer name orvp9"), 0);
+        QVERIFY(!QueryAdapters().has_value());
+        QCOMPARE(std::system("for i in 1 2 3 4 5 6 7 8 9; do ip link del orvd$i; done"), 0);
+    }
+
+    void aboutBoxOpensFromTheWindowAndClosesWithOk() {
+        UseAdapters({});
+        CZRDetectorDlg w;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            caption = box->windowTitle();
+            QTest::mouseClick(static_cast<CDialogBase*>(box)->control(1), Qt::LeftButton);
+        });
+        w.OnAbout();
+        QCOMPARE(caption, QString("About Orvanta Detector"));
+    }
+
+    void closeBoxAlsoStopsEverything() {
+        UseAdapters({Adapter("a", "127.0.0.1")});
+        CRecorder rec;
+        CZRDetectorDlg w;
+        w.OnInitDialog();
+        w.show();
+        QTRY_VERIFY(w.ReceiverRunning(Family::Relay));
+        w.close();
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        for (Family f : ALL_FAMILIES)
+            QVERIFY(!w.Socket(f).IsOpen());
+        QVERIFY(!w.ReceiverRunning(Family::Relay));
     }
 
     void secondInstanceIsRefused() {

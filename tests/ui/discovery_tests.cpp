@@ -250,6 +250,94 @@ private slots:
         QCOMPARE(rec.Count("HHHHH " + name + " exit.............."), 1);
     }
 
+    void deviceRowsShowTheirFamilysFields_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QStringList>("station");
+        const QStringList none{"", "", "", "", ""};
+        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB) << none;
+        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2) << none;
+        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3)
+                             << QStringList{"00:1a:2b:3c:4d:5e", "172.16.0.9", "255.255.0.0", "172.16.0.1", "255"};
+    }
+    void deviceRowsShowTheirFamilysFields() {
+        QFETCH(int, family);
+        QFETCH(int, button);
+        QFETCH(QStringList, station);
+        const auto f = static_cast<Family>(family);
+        CRecorder rec;
+        CUnitPeer relay(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(relay.NextBroadcast());
+        CUnitPeer peer(f);
+        w->SetCheck(button, true);
+        w->OnBnClickedSearch();
+        QVERIFY(peer.NextBroadcast());
+
+        Bytes find = DeviceFind(f, 0x0102, {10, 20, 30, 40}, std::string(28, 'N'), 0xFF);
+        if (f == Family::Ub3) {
+            const std::uint8_t sta[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 172, 16, 0, 9, 255, 255, 0, 0, 172, 16, 0, 1, 0xFF};
+            std::copy(std::begin(sta), std::end(sta), find.begin() + 308);
+        }
+        peer.Reply(find);
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QStringList expected{"1", QString(28, 'N'), "00:1a:2b:3c:01:02", "10.20.30.40", "255.255.255.0", "192.168.0.1", "255"};
+        expected += station;
+        QCOMPARE(RowTexts(w->List(), 0), expected);
+    }
+
+    void everyFamilyKeepsAtMost511_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("button");
+        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB);
+        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2);
+        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3);
+    }
+    void everyFamilyKeepsAtMost511() {
+        QFETCH(int, family);
+        QFETCH(int, button);
+        const auto f = static_cast<Family>(family);
+        CRecorder rec;
+        CUnitPeer relay(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(relay.NextBroadcast());
+        CUnitPeer peer(f);
+        w->SetCheck(button, true);
+        w->OnBnClickedSearch();
+        QVERIFY(peer.NextBroadcast());
+        const std::string stored = std::string("HHHHHHHH From ") + (f == Family::Ub ? "UB" : f == Family::Ub2 ? "UB2" : "UB3") +
+                                   " server message find reply.";
+        int sent = 0;
+        while (sent < 520) {
+            for (int i = 0; i < 40 && sent < 520; ++i, ++sent)
+                peer.Reply(DeviceFind(f, static_cast<std::uint16_t>(sent), {10, 1, 0, 1}, "dev"));
+            QTRY_COMPARE(rec.Count(stored), sent);
+        }
+        QCOMPARE(w->List()->topLevelItemCount(), 511);
+        QCOMPARE(w->Table(f).Count(), 511u);
+    }
+
+    void koreanNamesShowFromTheirCodePage() {
+        CUnitPeer relay(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(relay.NextBroadcast());
+        QCOMPARE(QString::fromStdString(w->Codec().CodePage()), QString("CP1252"));
+        // "Café" in CP1252: the é is one byte, 0xE9.
+        relay.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "Caf\xE9"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString::fromUtf8("Café"));
+        w.reset();
+
+        // Under a Korean interface device texts are CP949.
+        SetUiLanguage(UiLanguage::Korean);
+        auto k = OpenWindow();
+        SetUiLanguage(UiLanguage::English);
+        QVERIFY(relay.NextBroadcast());
+        relay.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "\xC1\xA4\xB9\xAE"));
+        QTRY_COMPARE(k->List()->topLevelItemCount(), 1);
+        QCOMPARE(k->List()->topLevelItem(0)->text(1), QString::fromUtf8("정문"));
+    }
+
     void closeStopsReceiversAndClosesSockets() {
         CRecorder rec;
         CUnitPeer peer(Family::Relay);

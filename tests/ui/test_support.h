@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <arpa/inet.h>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -147,6 +149,23 @@ inline Bytes RelayInfo(std::uint8_t macTail, std::array<std::uint8_t, 4> ip, con
     for (std::size_t i = 0; name[i] && i < 16; ++i)
         b[20 + i] = static_cast<std::uint8_t>(name[i]);
     b[36] = dhcp;
+    return b;
+}
+
+// A device's "find" answer of its family's size with the fields the list shows.
+inline Bytes DeviceFind(orv::Family family, std::uint16_t macTail, std::array<std::uint8_t, 4> ip, const std::string& name,
+                        std::uint8_t dhcp = 0) {
+    Bytes b(orv::Info(family).recordSize, 0);
+    std::copy_n("find", 4, b.begin());
+    const std::uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, static_cast<std::uint8_t>(macTail >> 8),
+                                 static_cast<std::uint8_t>(macTail)};
+    std::copy(mac, mac + 6, b.begin() + 6);
+    std::copy(ip.begin(), ip.end(), b.begin() + 12);
+    const std::uint8_t netmask[4] = {255, 255, 255, 0}, gateway[4] = {192, 168, 0, 1};
+    std::copy(netmask, netmask + 4, b.begin() + 16);
+    std::copy(gateway, gateway + 4, b.begin() + 20);
+    b[24] = dhcp;
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 28), b.begin() + 64);
     return b;
 }
 
