@@ -27,6 +27,20 @@ void CZRDetectorDlg::ClearList() {
     List()->clear();
     m_listFamily = -1;
     m_listRows = 0;
+    m_staleRows.clear();
+}
+
+void CZRDetectorDlg::RefreshListName(Family family, std::uint32_t row) {
+    if (m_listFamily == static_cast<int>(family))
+        m_staleRows.push_back(row);
+}
+
+void CZRDetectorDlg::OnListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // Rows losing the selection report first, the row gaining it last, so the last one decides.
+    for (const QItemSelection* part : {&deselected, &selected})
+        for (const QModelIndex& index : part->indexes())
+            if (index.column() == 0)
+                OnLvnItemchangedList(index.row());
 }
 
 void CZRDetectorDlg::AppendListRows(Family family) {
@@ -52,6 +66,11 @@ void CZRDetectorDlg::RebuildList(Family family) {
         ClearList();
         m_listFamily = static_cast<int>(family);
     }
+    for (std::uint32_t row : m_staleRows)
+        if (row < static_cast<std::uint32_t>(m_listRows))
+            List()->topLevelItem(static_cast<int>(row))
+                ->setText(1, QString::fromStdString(ListRowCells(family, Table(family).Record(row), row, m_codec)[1]));
+    m_staleRows.clear();
     AppendListRows(family);
     // A rebuilt list has no selection.
     QTreeWidget* list = List();
