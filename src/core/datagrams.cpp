@@ -13,7 +13,9 @@ Bytes DeviceWordRecord(Family family, const char* word) {
     return b;
 }
 
-bool WordIs(std::span<const std::uint8_t> d, const char* w) { return std::memcmp(d.data(), w, 4) == 0; }
+bool WordIs(std::span<const std::uint8_t> d, const char* w) {
+    return std::memcmp(d.data(), w, 4) == 0;
+}
 
 Classified Make(DatagramKind kind, const char* word) {
     Classified c;
@@ -29,7 +31,8 @@ Classified ClassifyRelay(std::span<const std::uint8_t> d, bool fromLoopback) {
             return Make(DatagramKind::Quit, "Q");
         break;
     case RELAY_ACK_SIZE:
-        if (d[0] == RELAY_STX && d[20] == RELAY_ETX && (d[1] == RELAY_CMD_SET_STATIC || d[1] == RELAY_CMD_SET_DHCP))
+        if (d[0] == RELAY_STX && d[20] == RELAY_ETX &&
+            (d[1] == RELAY_CMD_SET_STATIC || d[1] == RELAY_CMD_SET_DHCP))
             return Make(DatagramKind::RelayAck, d[1] == RELAY_CMD_SET_STATIC ? "S" : "D");
         break;
     case RELAY_INFO_SIZE:

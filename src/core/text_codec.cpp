@@ -10,7 +10,9 @@ namespace orv {
 namespace {
 const iconv_t BAD = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
 
-iconv_t Cd(void* p) { return static_cast<iconv_t>(p); }
+iconv_t Cd(void* p) {
+    return static_cast<iconv_t>(p);
+}
 
 // Converts the whole input; returns false when any byte could not be converted.
 bool Convert(iconv_t cd, const char* in, std::size_t len, std::string& out) {
@@ -61,9 +63,11 @@ CTextCodec::~CTextCodec() {
 }
 
 std::string CTextCodec::Decode(std::span<const std::uint8_t> field) const {
+    if (field.empty()) // an empty span may carry no pointer, which memchr must not get
+        return {};
     const void* nul = std::memchr(field.data(), 0, field.size());
-    const std::size_t len = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data())
-                                : field.size();
+    const std::size_t len =
+        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - field.data()) : field.size();
     const auto* bytes = reinterpret_cast<const char*>(field.data());
     std::string out;
     std::lock_guard lock(m_mutex);
@@ -97,7 +101,7 @@ std::string CTextCodec::Encode(std::string_view utf8, std::size_t maxBytes) cons
         const std::size_t n = Utf8SequenceLength(utf8, i);
         std::string piece;
         if (Cd(m_fromUtf8) == BAD || !Convert(Cd(m_fromUtf8), utf8.data() + i, n, piece) || piece.empty())
-            piece = "?";
+            piece.assign(1, '?');
         if (out.size() + piece.size() > maxBytes)
             break;
         out += piece;

@@ -60,7 +60,9 @@ std::vector<AdapterInfo> WithAddresses(std::initializer_list<const char*> addres
     std::vector<AdapterInfo> v;
     int n = 0;
     for (const char* a : addresses)
-        v.push_back({"adapter " + std::to_string(n++), a, {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<std::uint8_t>(n)}});
+        v.push_back({"adapter " + std::to_string(n++),
+                     a,
+                     {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<std::uint8_t>(n)}});
     return v;
 }
 
@@ -72,8 +74,10 @@ TEST(ChooseAdapter, LastExactMatchElseFirstAdapter) {
         int index;
         const char* address;
     } cases[] = {
-        {"stored address is the second", WithAddresses({"192.168.0.3", "10.0.0.5"}), "10.0.0.5", 1, "10.0.0.5"},
-        {"stored address is the first", WithAddresses({"192.168.0.3", "10.0.0.5"}), "192.168.0.3", 0, "192.168.0.3"},
+        {"stored address is the second", WithAddresses({"192.168.0.3", "10.0.0.5"}), "10.0.0.5", 1,
+         "10.0.0.5"},
+        {"stored address is the first", WithAddresses({"192.168.0.3", "10.0.0.5"}), "192.168.0.3", 0,
+         "192.168.0.3"},
         {"two adapters share the address", WithAddresses({"0.0.0.0", "10.0.0.5", "0.0.0.0"}), "0.0.0.0", 2,
          "0.0.0.0"},
         {"adapter removed", WithAddresses({"192.168.0.3", "10.0.0.5"}), "172.16.0.1", 0, "192.168.0.3"},

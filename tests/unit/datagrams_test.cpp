@@ -172,30 +172,22 @@ struct DeviceCase {
 
 TEST(ClassifyDevice, VerdictByWordAndSenderForEveryDeviceFamily) {
     const DeviceCase cases[] = {
-        {"find", false, DatagramKind::Reply},
-        {"find", true, DatagramKind::Reply},
+        {"find", false, DatagramKind::Reply},     {"find", true, DatagramKind::Reply},
         {"FIND", false, DatagramKind::Ignored}, // our own broadcast
-        {"FIND", true, DatagramKind::Ignored},
-        {"QUIT", true, DatagramKind::Quit},
-        {"QUIT", false, DatagramKind::Ignored},
-        {"quit", true, DatagramKind::Ignored},
-        {"sett", false, DatagramKind::DeviceAck},
-        {"setm", false, DatagramKind::DeviceAck},
-        {"pass", false, DatagramKind::DeviceAck},
-        {"sett", true, DatagramKind::DeviceAck},
-        {"Find", false, DatagramKind::Ignored},
-        {"fInd", false, DatagramKind::Ignored},
+        {"FIND", true, DatagramKind::Ignored},    {"QUIT", true, DatagramKind::Quit},
+        {"QUIT", false, DatagramKind::Ignored},   {"quit", true, DatagramKind::Ignored},
+        {"sett", false, DatagramKind::DeviceAck}, {"setm", false, DatagramKind::DeviceAck},
+        {"pass", false, DatagramKind::DeviceAck}, {"sett", true, DatagramKind::DeviceAck},
+        {"Find", false, DatagramKind::Ignored},   {"fInd", false, DatagramKind::Ignored},
         {"SETT", false, DatagramKind::Ignored}, // our own save broadcast
         {"PASS", false, DatagramKind::Ignored}, // our own password broadcast
-        {"sets", false, DatagramKind::Ignored},
-        {"Pass", false, DatagramKind::Ignored},
-        {"fin\0", false, DatagramKind::Ignored},
-        {"\0\0\0\0", false, DatagramKind::Ignored},
+        {"sets", false, DatagramKind::Ignored},   {"Pass", false, DatagramKind::Ignored},
+        {"fin\0", false, DatagramKind::Ignored},  {"\0\0\0\0", false, DatagramKind::Ignored},
     };
     for (const auto& [family, size] : DEVICE_FAMILIES) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(FamilyName(family) + " '" + std::string(c.word, 4) + "' loopback=" +
-                         std::to_string(c.fromLoopback));
+            SCOPED_TRACE(FamilyName(family) + " '" + std::string(c.word, 4) +
+                         "' loopback=" + std::to_string(c.fromLoopback));
             const Bytes d = DeviceDatagram(size, std::string_view(c.word, 4));
             const Classified v = ClassifyDatagram(family, d, d.size(), c.fromLoopback);
             EXPECT_EQ(v.kind, c.kind);
@@ -219,7 +211,8 @@ TEST(ClassifyDevice, OnlyTheFamilysExactSizeCounts) {
             EXPECT_EQ(ClassifyDatagram(family, four, four.size(), true).kind, DatagramKind::Ignored);
             const Bytes kept = DeviceDatagram(size, word); // what the buffer holds of a longer one
             for (std::size_t received : {size + 1, size + 100, std::size_t{65507}})
-                EXPECT_EQ(ClassifyDatagram(family, kept, received, true).kind, DatagramKind::Ignored) << received;
+                EXPECT_EQ(ClassifyDatagram(family, kept, received, true).kind, DatagramKind::Ignored)
+                    << received;
         }
         EXPECT_EQ(ClassifyDatagram(family, {}, 0, true).kind, DatagramKind::Ignored);
         const Bytes buffer(size, 0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +35,8 @@ Record MakeRecord(const Layout& l, std::uint32_t id, std::uint32_t seed) {
     Record r(l.size);
     for (std::size_t j = 0; j < l.size; ++j)
         r[j] = static_cast<std::uint8_t>(seed * 31u + j * 7u + 1u);
-    const std::uint8_t mac[6] = {0x02, 0, 0, 0, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+    const std::uint8_t mac[6] = {
+        0x02, 0, 0, 0, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
     std::copy(std::begin(mac), std::end(mac), r.begin() + static_cast<std::ptrdiff_t>(l.macOffset));
     return r;
 }
@@ -46,6 +49,10 @@ Record Stored(const CDeviceTable& t, std::uint32_t i) {
 bool SlotIsZero(const CDeviceTable& t, std::uint32_t i) {
     const auto s = t.Record(i);
     return std::all_of(s.begin(), s.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.name;
 }
 
 class DeviceTable : public testing::TestWithParam<Layout> {};
@@ -168,15 +175,18 @@ TEST(DeviceTableThreads, ReaderSeesOnlyCompleteRecordsBelowTheCount) {
     const Layout& l = LAYOUTS[3]; // the largest record
     CDeviceTable t(l.family);
     int notStored = 0;
+    std::atomic<bool> writerDone{false};
     std::thread writer([&] {
         for (std::uint32_t i = 0; i < TABLE_FILL_LIMIT; ++i)
             if (t.Store(MakeRecord(l, i, i)) != CDeviceTable::StoreResult::Stored)
                 ++notStored;
+        writerDone.store(true);
     });
 
     std::uint32_t seen = 0;
     int badRecords = 0, countWentBack = 0;
-    while (seen < TABLE_FILL_LIMIT) {
+    for (bool last = false; !last;) {
+        last = writerDone.load(); // one more pass after the writer has finished
         const std::uint32_t n = t.Count();
         if (n < seen)
             ++countWentBack;

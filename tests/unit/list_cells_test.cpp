@@ -16,7 +16,9 @@ using Record = std::vector<std::uint8_t>;
 void Put(Record& r, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
 }
-void PutText(Record& r, std::size_t at, std::string_view text) { std::memcpy(r.data() + at, text.data(), text.size()); }
+void PutText(Record& r, std::size_t at, std::string_view text) {
+    std::memcpy(r.data() + at, text.data(), text.size());
+}
 
 class ListCells : public testing::Test {
 protected:
@@ -35,8 +37,18 @@ Record RelayReply() {
 }
 
 TEST_F(ListCells, RelayRowShowsFieldsInColumnOrderAndLeavesStationColumnsEmpty) {
-    const RowCells expected = {"1",  "Relay-East", "0a:bc:de:f0:12:34", "192.168.0.10", "255.255.255.0", "192.168.0.1",
-                               "-1", "",           "",                  "",             "",              ""};
+    const RowCells expected = {"1",
+                               "Relay-East",
+                               "0a:bc:de:f0:12:34",
+                               "192.168.0.10",
+                               "255.255.255.0",
+                               "192.168.0.1",
+                               "-1",
+                               "",
+                               "",
+                               "",
+                               "",
+                               ""};
     EXPECT_EQ(ListRowCells(Family::Relay, RelayReply(), 0, m_codec), expected);
 }
 
@@ -55,8 +67,8 @@ TEST_F(ListCells, DhcpCellsBySignedness) {
         std::uint8_t byte;
         const char* relay;
         const char* device;
-    } cases[] = {{0x00, "0", "0"},        {0x01, "1", "1"},          {0x02, "2", "2"},
-                 {0x7F, "127", "127"},    {0x80, "-128", "128"},     {0xFF, "-1", "255"}};
+    } cases[] = {{0x00, "0", "0"},     {0x01, "1", "1"},      {0x02, "2", "2"},
+                 {0x7F, "127", "127"}, {0x80, "-128", "128"}, {0xFF, "-1", "255"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         Record relay = RelayReply();
@@ -97,8 +109,18 @@ Record DeviceReply(Family f) {
 }
 
 TEST_F(ListCells, UbAndUb2RowsShowMainInterfaceAndLeaveStationColumnsEmpty) {
-    const RowCells expected = {"3",   "Pump-Station-North-Line-0042", "00:1a:2b:3c:4d:5e", "10.1.2.3", "255.255.0.0",
-                               "10.1.0.254", "255", "", "", "", "", ""};
+    const RowCells expected = {"3",
+                               "Pump-Station-North-Line-0042",
+                               "00:1a:2b:3c:4d:5e",
+                               "10.1.2.3",
+                               "255.255.0.0",
+                               "10.1.0.254",
+                               "255",
+                               "",
+                               "",
+                               "",
+                               "",
+                               ""};
     for (Family f : {Family::Ub, Family::Ub2}) {
         SCOPED_TRACE(static_cast<int>(f));
         EXPECT_EQ(ListRowCells(f, DeviceReply(f), 2, m_codec), expected);
@@ -112,12 +134,18 @@ TEST_F(ListCells, Ub3RowFillsStationColumns) {
     Put(r, 318, {255, 255, 255, 128});
     Put(r, 322, {172, 16, 5, 1});
     r[326] = 1;
-    const RowCells expected = {"1",          "Pump-Station-North-Line-0042",
-                               "00:1a:2b:3c:4d:5e", "10.1.2.3",
-                               "255.255.0.0",       "10.1.0.254",
-                               "255",               "a0:b1:c2:d3:e4:f5",
-                               "172.16.5.20",       "255.255.255.128",
-                               "172.16.5.1",        "1"};
+    const RowCells expected = {"1",
+                               "Pump-Station-North-Line-0042",
+                               "00:1a:2b:3c:4d:5e",
+                               "10.1.2.3",
+                               "255.255.0.0",
+                               "10.1.0.254",
+                               "255",
+                               "a0:b1:c2:d3:e4:f5",
+                               "172.16.5.20",
+                               "255.255.255.128",
+                               "172.16.5.1",
+                               "1"};
     EXPECT_EQ(ListRowCells(Family::Ub3, r, 0, m_codec), expected);
 }
 
@@ -137,8 +165,8 @@ TEST(ListColumns, TitlesAndWidths) {
         std::string_view title;
         int width;
     } expected[LIST_COLUMNS] = {
-        {"N0", 50},       {"Name", 100},    {"Mac", 120}, {"IP", 110},  {"Netmask", 110}, {"Gateway", 110},
-        {"DHCP", 50},     {"Mac", 120},     {"IP", 110},  {"Netmask", 110}, {"Gateway", 110}, {"DHCP", 50},
+        {"N0", 50},   {"Name", 100}, {"Mac", 120}, {"IP", 110},      {"Netmask", 110}, {"Gateway", 110},
+        {"DHCP", 50}, {"Mac", 120},  {"IP", 110},  {"Netmask", 110}, {"Gateway", 110}, {"DHCP", 50},
     };
     for (int i = 0; i < LIST_COLUMNS; ++i) {
         SCOPED_TRACE(i);

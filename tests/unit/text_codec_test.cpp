@@ -13,8 +13,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 const std::string REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
 
-Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
-std::string S(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes B(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
+std::string S(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 struct DecodeCase {
     const char* what;
@@ -96,15 +100,18 @@ TEST(TextCodecEncode, CharactersTheCodePageLacksBecomeQuestionMarks) {
     EXPECT_EQ(cp949.Encode("x😀y", 24), "x?y");
     EXPECT_EQ(cp949.Encode("é", 24), "?");
     // Input that is not UTF-8 at all does not swallow what follows.
-    EXPECT_EQ(cp1252.Encode("\xFF" "ab", 24), "?ab");
+    EXPECT_EQ(cp1252.Encode("\xFF"
+                            "ab",
+                            24),
+              "?ab");
 }
 
 // Whatever the limit, the bytes are a whole-character prefix of the text and nothing more
 // fits: the next character would pass the limit.
 TEST(TextCodecEncode, CutsAfterTheLastWholeCharacter) {
     const CTextCodec codec("CP949");
-    const std::vector<std::string> chars = {"a", "가", "나", "b", "다", "라", "마", "바", "사", "아",
-                                            "자", "차", "카", "타", "파", "c", "하", "한", "글"};
+    const std::vector<std::string> chars = {"a",  "가", "나", "b",  "다", "라", "마", "바", "사", "아",
+                                            "자", "차", "카", "타", "파", "c",  "하", "한", "글"};
     std::string text;
     for (const auto& c : chars)
         text += c;
