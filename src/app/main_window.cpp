@@ -65,6 +65,12 @@ void CZRDetectorDlg::ConnectHandlers() {
     for (int mode : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
         clicked(mode, [this, mode] { OnBnClickedMode(mode); });
     clicked(IDC_DHCP, [this] { OnBnClickedDhcp(); });
+    clicked(IDC_SAVE_SETTING, [this] { OnSaveSetting(); });
+    clicked(IDC_CHANGE_PASSWORD, [this] { OnChangePassword(); });
+    clicked(IDC_STA_MODE, [this] { OnBnClickedStaMode(); });
+    clicked(IDC_STA_DHCP, [this] { OnBnClickedStaDhcp(); });
+    clicked(IDC_SETTING, [this] { OnBnClickedSetting(); });
+    ConnectRegistrationPanel();
     connect(List()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
                 OnListSelectionChanged(selected, deselected);

@@ -64,6 +64,18 @@ public:
     void OnBnClickedFamilyUb3();
     void OnBnClickedMode(int button);
 
+    // --- configuration ---
+    void OnSaveSetting();
+    void OnChangePassword();
+    void OnBnClickedStaMode();
+    void OnBnClickedStaDhcp();
+
+    // --- registration panel and select-adapter dialog (hidden in this configuration) ---
+    void OnBnClickedMacRegist();
+    void OnEnSetfocusBuyerHint();
+    void OnEnKillfocusBuyer();
+    void OnBnClickedSetting();
+
     // --- window ---
     void OnBnClickedClose();
     void OnTimer();
@@ -92,6 +104,8 @@ protected:
 
 private:
     void ConnectHandlers();
+    // Click on 1024 and the focus events of the buyer pair 1026/1027.
+    void ConnectRegistrationPanel();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     void StopReceiver(Family f);
     void AppendListRows(Family family);

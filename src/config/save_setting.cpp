@@ -1,0 +1,10 @@
+#include "app/main_window.h"
+
+namespace orv {
+
+void CZRDetectorDlg::OnSaveSetting() {}
+void CZRDetectorDlg::OnChangePassword() {}
+void CZRDetectorDlg::OnBnClickedStaMode() {}
+void CZRDetectorDlg::OnBnClickedStaDhcp() {}
+
+} // namespace orv
