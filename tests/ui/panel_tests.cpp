@@ -315,6 +315,37 @@ private slots:
         QCOMPARE(w.ControlText(IDC_RELAY1_LABEL), QString("Target Server"));
     }
 
+    // Pictures of each family's panel for a person to look at:
+    //   ORV_SCREENSHOT_DIR=/tmp/shots xvfb-run -a scripts/in-netns build/default/tests/ui/ui_panel_tests screenshots
+    void screenshots() {
+        const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set ORV_SCREENSHOT_DIR to write screenshots");
+        for (UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
+            SetUiLanguage(language);
+            for (Family f : ALL_FAMILIES) {
+                CWindowFixture fx;
+                fx.w->show();
+                Bytes r = f == Family::Relay ? RelayInfo(0x5E, {192, 168, 0, 10}, "Plant-A", 0)
+                                             : UbRecordWith(f, f == Family::Ub3 ? 1 : 0);
+                if (f == Family::Ub3) {
+                    r[ub::WIFI_SUPPORTED] = 1;
+                    r[ub::STA_ENABLED] = 1;
+                    std::copy_n("Lobby", 5, r.begin() + ub::AP_SSID);
+                }
+                if (f == Family::Ub2)
+                    std::copy_n("10.0.0.5", 8, r.begin() + ub::RELAY2_ADDR);
+                fx.Show(f, {r});
+                fx.Select(0);
+                QTest::qWait(50);
+                const QString name = QString("%1/panel-%2-%3.png")
+                                         .arg(dir, QString::number(int(f)), language == UiLanguage::Korean ? "ko" : "en");
+                QVERIFY(fx.w->grab().save(name));
+            }
+        }
+        SetUiLanguage(UiLanguage::English);
+    }
+
     void koreanLabelsFollowTheMode() {
         SetUiLanguage(UiLanguage::Korean);
         const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
