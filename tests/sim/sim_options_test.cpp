@@ -1,4 +1,5 @@
 // The unit-sim command line: which units come out of it, and what it refuses.
+#include "sim_device.h"
 #include "sim_options.h"
 #include "sim_relay.h"
 #include "sim_test_util.h"
@@ -14,7 +15,10 @@ namespace orv::sim {
 namespace {
 
 using test::Answer;
+using test::At;
 using test::Hex;
+using test::Record;
+using test::Text;
 using test::Wire;
 
 bool Parse(std::vector<std::string> args, SimOptions& options, std::string& error) {
@@ -134,6 +138,163 @@ TEST(SimOptions, SocketAndOutputOptions) {
     EXPECT_FALSE(defaults.quiet);
 }
 
+// What a generated unit of each device family reports in every field.
+const std::vector<At> UB_UNIT_1 = {
+    {0, Text("find")},     {6, Hex("020000000001")}, {12, Hex("0a000001")},
+    {16, Hex("ff000000")}, {20, Hex("0a0000fe")},    {32, Text("10.0.0.250")},
+    {62, Hex("1b58")},     {64, Text("UB-0001")},    {96, Text("1234")},
+};
+
+TEST(SimOptions, DeviceUnitsFromTheCommandLine) {
+    const TempFile json(R"([{"companyId": "Acme Corp", "Relay2": "10.0.0.5", "PORT": 80}])");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Family family;
+        Bytes first; // the first unit's answer to a search
+        std::size_t units;
+    } cases[] = {
+        {"generated UB units", {"--family", "ub", "--count", "2"}, Family::Ub, Record(128, UB_UNIT_1), 2},
+        {"generated UB2 unit: company word, no second relay address",
+         {"--family", "ub2"},
+         Family::Ub2,
+         Record(188, UB_UNIT_1 + std::vector<At>{{64, Text("UB2-0001")}, {156, Text("halvery")}}),
+         1},
+        {"generated UB3 unit: Wi-Fi with a station interface",
+         {"--count", "3", "--family", "ub3"},
+         Family::Ub3,
+         Record(334, UB_UNIT_1 + std::vector<At>{{64, Text("UB3-0001")},
+                                                 {242, Text("UB3-0001")},
+                                                 {258, Text("12345678")},
+                                                 {274, Hex("01")},
+                                                 {276, Text("OrvantaNet")},
+                                                 {292, Text("12345678")},
+                                                 {308, Hex("020100000001")},
+                                                 {314, Hex("ac100001")},
+                                                 {318, Hex("fff00000")},
+                                                 {322, Hex("ac1000fe")},
+                                                 {333, Hex("01")}}),
+         3},
+        {"described UB2 unit",
+         {"--family", "ub2", "--unit",
+          "mac=00:1a:2b:3c:4d:5e,dhcp=1,relay1=relay.example,relay2=10.0.0.5,companyid=acme,mode=server,"
+          "port=80,name=Hall,password=pw"},
+         Family::Ub2,
+         Record(188, {{0, Text("find")},
+                      {6, Hex("001a2b3c4d5e")},
+                      {12, Hex("0a000001")},
+                      {16, Hex("ff000000")},
+                      {20, Hex("0a0000fe")},
+                      {24, Hex("01")},
+                      {32, Text("relay.example")},
+                      {60, Hex("02")},
+                      {62, Hex("0050")},
+                      {64, Text("Hall")},
+                      {96, Text("pw")},
+                      {128, Text("10.0.0.5")},
+                      {156, Text("acme")}}),
+         1},
+        {"described UB3 unit, keys in any letter case",
+         {"--family", "ub3", "--unit",
+          "Wifi=0,apEnabled=1,apauth=none,apssid=A,appassword=B,staenabled=0,staAuth=7,stassid=C,"
+          "stapassword=D,stamac=02:aa:bb:cc:dd:ee,staip=192.168.5.5,stanetmask=255.255.255.0,"
+          "stagateway=192.168.5.1,stadhcp=1,mode=standalone,port=65535"},
+         Family::Ub3,
+         Record(334, UB_UNIT_1 + std::vector<At>{{60, Hex("01")},
+                                                 {62, Hex("ffff")},
+                                                 {64, Text("UB3-0001")},
+                                                 {240, Hex("01")},
+                                                 {241, Hex("03")},
+                                                 {242, Text("A")},
+                                                 {258, Text("B")},
+                                                 {275, Hex("07")},
+                                                 {276, Text("C")},
+                                                 {292, Text("D")},
+                                                 {308, Hex("02aabbccddee")},
+                                                 {314, Hex("c0a80505")},
+                                                 {318, Hex("ffffff00")},
+                                                 {322, Hex("c0a80501")},
+                                                 {326, Hex("01")}}),
+         1},
+        {"UB2 unit from a JSON file",
+         {"--family", "ub2", "--units", json.Path()},
+         Family::Ub2,
+         Record(188, UB_UNIT_1 + std::vector<At>{{62, Hex("0050")},
+                                                 {64, Text("UB2-0001")},
+                                                 {128, Text("10.0.0.5")},
+                                                 {156, Text("Acme Corp")}}),
+         1},
+        {"device texts in a code page, cut after a whole character that fits the field",
+         {"--family", "ub3", "--codepage", "CP949", "--unit",
+          "name=한글이름,relay1=서버,password=비밀,apssid=가나다라마바사아자"},
+         Family::Ub3,
+         Record(334, UB_UNIT_1 + std::vector<At>{{32, Hex("bcadb9f6 000000000000")}, // over "10.0.0.250"
+                                                 {64, Hex("c7d1b1dbc0ccb8a7")},
+                                                 {96, Hex("baf1b9d0")},
+                                                 {242, Hex("b0a1b3aab4d9b6f3b8b6b9d9bbe7bec6")},
+                                                 {258, Text("12345678")},
+                                                 {274, Hex("01")},
+                                                 {276, Text("OrvantaNet")},
+                                                 {292, Text("12345678")},
+                                                 {308, Hex("020100000001")},
+                                                 {314, Hex("ac100001")},
+                                                 {318, Hex("fff00000")},
+                                                 {322, Hex("ac1000fe")},
+                                                 {333, Hex("01")}}),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.family, c.family);
+        ASSERT_EQ(options.units.size(), c.units);
+        EXPECT_EQ(Wire(BuildDeviceFind(c.family, options.units[0])), Wire(c.first));
+    }
+}
+
+TEST(SimOptions, HostileTrafficOptions) {
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--family", "ub", "--dup-mac", "--bad-sizes", "--forge-quit", "--flood", "12",
+                       "--seed", "4294967295"},
+                      options, error))
+        << error;
+    EXPECT_TRUE(options.hostile.dupMac);
+    EXPECT_TRUE(options.hostile.badSizes);
+    EXPECT_TRUE(options.hostile.forgeQuit);
+    EXPECT_EQ(options.hostile.flood, 12u);
+    EXPECT_EQ(options.hostile.seed, 4294967295u);
+
+    SimOptions plain;
+    ASSERT_TRUE(Parse({"--family", "ub"}, plain, error));
+    EXPECT_FALSE(plain.hostile.Any());
+}
+
+TEST(SimOptions, PasswordsAreBlankedOutOfTheCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> masked;
+    } cases[] = {
+        {{"--unit", "name=a,password=s3cret,appassword=k,StaPassword=kk,stassid=net"},
+         {"--unit", "name=a,password=******,appassword=*,StaPassword=**,stassid=net"}},
+        {{"--family", "ub", "--unit", "password=", "--unit", "password=x=y,mac=02:00:00:00:00:01"},
+         {"--family", "ub", "--unit", "password=", "--unit", "password=***,mac=02:00:00:00:00:01"}},
+        // Only values of --unit are unit fields.
+        {{"--log", "password=x", "--units", "password=y"}, {"--log", "password=x", "--units", "password=y"}},
+        {{"--unit"}, {"--unit"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> storage = c.args;
+        std::vector<char*> argv{nullptr};
+        for (std::string& a : storage)
+            argv.push_back(a.data());
+        MaskSecretArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(storage, c.masked);
+    }
+}
+
 TEST(SimOptions, RefusedWithAMessageSayingWhy) {
     const TempFile badJson(R"([{"name": "x",
   }])");
@@ -144,9 +305,18 @@ TEST(SimOptions, RefusedWithAMessageSayingWhy) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--family", "ub"}, "family ub is not yet supported"},
-        {{"--family", "ub2", "--count", "2"}, "family ub2 is not yet supported"},
-        {{"--family", "ub3"}, "family ub3 is not yet supported"},
+        {{"--unit", "relay2=10.0.0.5"}, "unit 1: field 'relay2' is not used by relay units"},
+        {{"--family", "ub", "--unit", "name=a", "--unit", "companyid=x"},
+         "unit 2: field 'companyid' is not used by ub units"},
+        {{"--family", "ub2", "--unit", "wifi=1"}, "field 'wifi' is not used by ub2 units"},
+        {{"--unit", "password=x"}, "field 'password' is not used by relay units"},
+        {{"--family", "ub", "--unit", "port=65536"}, "bad value for port: '65536'"},
+        {{"--family", "ub", "--unit", "mode=turbo"}, "bad value for mode: 'turbo'"},
+        {{"--family", "ub3", "--unit", "apauth=wpa3"}, "bad value for apauth: 'wpa3'"},
+        {{"--family", "ub3", "--unit", "stamac=02:00"}, "bad value for stamac"},
+        {{"--flood", "10001"}, "bad --flood '10001' (0 to 10000)"},
+        {{"--flood"}, "option --flood needs a value"},
+        {{"--seed", "x"}, "bad --seed 'x'"},
         {{"--family", "px"}, "unknown family 'px'"},
         {{"--unit", "mac=02:00:00:00:00"}, "unit 1: bad value for mac: '02:00:00:00:00'"},
         {{"--unit", "name=a", "--unit", "ip=10.0.0.256"}, "unit 2: bad value for ip: '10.0.0.256'"},

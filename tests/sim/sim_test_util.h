@@ -4,6 +4,7 @@
 #include "sim_relay.h"
 #include "sim_trace.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -27,6 +28,34 @@ inline Bytes Hex(std::string_view text) {
         }
     }
     return out;
+}
+
+// The bytes of a text, without terminator.
+inline Bytes Text(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+inline Bytes Join(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A record of `size` zero bytes with the given bytes at the given offsets. Tests spell the
+// offsets as numbers, so a wrong offset in the code under test cannot hide behind a shared
+// constant.
+struct At {
+    std::size_t offset;
+    Bytes bytes;
+};
+inline Bytes Record(std::size_t size, const std::vector<At>& fields) {
+    Bytes r(size, 0);
+    for (const At& f : fields)
+        std::copy(f.bytes.begin(), f.bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(f.offset));
+    return r;
+}
+inline std::vector<At> operator+(std::vector<At> a, const std::vector<At>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 // Bytes compared as hex text, so a failure shows which byte differs.

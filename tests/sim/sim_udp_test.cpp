@@ -1,6 +1,8 @@
 // Simulated units over real UDP on loopback: the socket loop in a thread, and the
 // built unit-sim program as a child process. Runs in a private network namespace, so
 // the fixed port 2057 is ours.
+#include "core/ub_records.h"
+#include "sim_device.h"
 #include "sim_relay.h"
 #include "sim_server.h"
 #include "sim_test_util.h"
@@ -11,10 +13,13 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -27,6 +32,8 @@ namespace {
 
 using test::Answer;
 using test::Hex;
+using test::Join;
+using test::Text;
 using test::Wire;
 
 constexpr std::uint32_t LOOPBACK = 0x7F000001;
@@ -206,6 +213,121 @@ TEST(SimUdp, BoundToAllAddressesAUnitHearsTheLimitedBroadcast) {
                                                                 Answer(DefaultUnit(Family::Relay, 1))}));
 }
 
+TEST(SimUdp, DevicesAnswerSearchSetAndPasswordRequestsOnLoopback) {
+    for (Family family : {Family::Ub, Family::Ub2, Family::Ub3}) {
+        SCOPED_TRACE(FamilyWord(family));
+        const std::uint16_t port = Info(family).port;
+        const std::size_t size = Info(family).recordSize;
+        CSimUnits units(family, {DefaultUnit(family, 0), DefaultUnit(family, 1)});
+        CSimServer server;
+        std::string error;
+        ASSERT_TRUE(server.Open("127.0.0.1", port, error)) << error;
+        CSimTrace trace(family);
+        CServerThread running(server, units, trace);
+        CTestSocket program;
+
+        program.Send(BuildSearchDatagram(family), LOOPBACK, port);
+        std::vector<SimPeer> senders;
+        const std::vector<Bytes> found = program.Receive(2, &senders);
+        EXPECT_EQ(Wire(found), Wire(std::vector<Bytes>{BuildDeviceFind(family, DefaultUnit(family, 0)),
+                                                       BuildDeviceFind(family, DefaultUnit(family, 1))}));
+        for (const SimPeer& from : senders)
+            EXPECT_EQ(from, (SimPeer{LOOPBACK, port}));
+        ASSERT_EQ(found.size(), 2u);
+
+        SetRecordFields fields;
+        fields.ip = {192, 168, 7, 7};
+        fields.relay1Addr = "relay.example";
+        fields.relayPort = 5000;
+        fields.name = "Saved";
+        program.Send(BuildSetRecord(family, found[1], fields), LOOPBACK, port);
+        EXPECT_EQ(Wire(program.Receive(1)), std::vector<std::string>{Wire(test::Record(
+                                                size, {{0, Text("sett")}, {6, Hex("020000000002")}}))});
+        program.Send(BuildPassRecord(family, found[1], "n3w-pw"), LOOPBACK, port);
+        EXPECT_EQ(Wire(program.Receive(1)), std::vector<std::string>{Wire(test::Record(
+                                                size, {{0, Text("pass")}, {6, Hex("020000000002")}}))});
+
+        program.Send(BuildSearchDatagram(family), LOOPBACK, port);
+        const std::vector<Bytes> after = program.Receive(2);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(Wire(after[0]), Wire(found[0]));
+        const Bytes& saved = after[1];
+        EXPECT_EQ(Wire(Bytes(saved.begin() + 12, saved.begin() + 16)), Wire("c0a80707"));
+        EXPECT_EQ(Wire(Bytes(saved.begin() + 62, saved.begin() + 70)),
+                  Wire(Join(Hex("1388"), Text("Saved"))) + "00");
+        EXPECT_EQ(Wire(Bytes(saved.begin() + 96, saved.begin() + 103)), Wire(Text("n3w-pw")) + "00");
+        running.Join();
+        EXPECT_TRUE(running.Ok()) << running.Error();
+    }
+}
+
+// Adds a second address to loopback for the test's duration, so the host has an address
+// outside 127.0.0.0/8 to forge from. Only inside the test's own network namespace.
+class SimUdpOwnAddress : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t OWN = 0x0A4D0001; // 10.77.0.1
+    void SetUp() override {
+        if (!OnlyLoopback())
+            GTEST_SKIP() << "needs the test's private network namespace (run it through ctest)";
+        ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
+        m_bAdded = true;
+    }
+    void TearDown() override {
+        if (m_bAdded) {
+            EXPECT_EQ(std::system("ip addr del 10.77.0.1/32 dev lo"), 0);
+        }
+    }
+
+private:
+    bool m_bAdded = false;
+    static bool OnlyLoopback() {
+        struct if_nameindex* list = ::if_nameindex();
+        bool only = list != nullptr;
+        for (const struct if_nameindex* i = list; i && i->if_index != 0; ++i)
+            only = only && std::string_view(i->if_name) == "lo";
+        if_freenameindex(list);
+        return only;
+    }
+};
+
+TEST_F(SimUdpOwnAddress, HostileTrafficReachesTheSearcherBeforeTheAnswers) {
+    SimHostile hostile;
+    hostile.badSizes = hostile.forgeQuit = hostile.dupMac = true;
+    hostile.flood = 20;
+    CSimUnits units(Family::Ub, {DefaultUnit(Family::Ub, 0)}, hostile);
+    CSimServer server;
+    std::string error;
+    ASSERT_TRUE(server.Open("0.0.0.0", SEARCH_PORT_UB, error)) << error;
+    ASSERT_TRUE(server.OpenOwnAddress("0.0.0.0", error)) << error;
+    EXPECT_EQ(server.OwnAddress(), OWN);
+    CSimTrace trace(Family::Ub);
+    CServerThread running(server, units, trace);
+
+    CTestSocket program;
+    program.Send(BuildSearchDatagram(Family::Ub), LOOPBACK, SEARCH_PORT_UB);
+    std::vector<SimPeer> from;
+    const std::vector<Bytes> got = program.Receive(3 + 1 + 20 + 2, &from);
+    ASSERT_EQ(got.size(), 26u);
+    const SimPeer familySocket{LOOPBACK, SEARCH_PORT_UB};
+    EXPECT_EQ(got[0].size(), 127u);
+    EXPECT_EQ(got[1].size(), 129u);
+    EXPECT_EQ(got[2].size(), 0u);
+    EXPECT_EQ(Wire(got[3]), Wire(BuildQuitDatagram(Family::Ub)));
+    // The forged quit comes from the host's own address, never from loopback.
+    EXPECT_EQ(from[3].address, OWN);
+    EXPECT_EQ(got[4].size(), 1500u);
+    for (std::size_t i = 4; i < 24; ++i)
+        EXPECT_NE(got[i].size(), 128u);
+    const Bytes answer = BuildDeviceFind(Family::Ub, DefaultUnit(Family::Ub, 0));
+    EXPECT_EQ(Wire(got[24]), Wire(answer));
+    EXPECT_EQ(Wire(Bytes(got[25].begin(), got[25].begin() + 16)),
+              Wire(Join(Bytes(answer.begin(), answer.begin() + 15), Hex("81"))));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (i != 3) {
+            EXPECT_EQ(from[i], familySocket) << i;
+        }
+}
+
 // The built program, as the end-to-end scripts start it.
 class CUnitSimProcess {
 public:
@@ -254,6 +376,8 @@ public:
         }
     }
 
+    pid_t Pid() const { return m_nPid; }
+
     // Sends the signal and returns the exit status, or -1 when it did not exit normally.
     int Stop(int signal) {
         kill(m_nPid, signal);
@@ -293,9 +417,60 @@ TEST(SimProgram, AnswersUntilToldToStop) {
     }
 }
 
-TEST(SimProgram, RefusesFamiliesNotYetSimulated) {
-    CUnitSimProcess sim({"--family", "ub2", "--count", "3"});
-    EXPECT_EQ(sim.ReadLine(true), "unit-sim: family ub2 is not yet supported (only relay)");
+TEST(SimProgram, RefusesAFieldTheFamilyLacks) {
+    CUnitSimProcess sim({"--family", "ub", "--unit", "relay2=10.0.0.5"});
+    EXPECT_EQ(sim.ReadLine(true), "unit-sim: unit 1: field 'relay2' is not used by ub units");
+    EXPECT_EQ(sim.Wait(), 1);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SimProgram, DevicesAnswerAndNoPasswordShowsOutsideTheWire) {
+    const std::string log = TempPath();
+    CUnitSimProcess sim({"--family", "ub3", "--count", "5", "--bind", "127.0.0.1", "--log", log, "--unit",
+                         "password=pw-s3cret,appassword=ap-s3cret,stapassword=sta-s3cret"});
+    ASSERT_EQ(sim.ReadLine(), "unit-sim: 6 ub3 unit(s) on 127.0.0.1:4734");
+    EXPECT_EQ(ReadFile("/proc/" + std::to_string(sim.Pid()) + "/cmdline").find("s3cret"), std::string::npos);
+
+    CTestSocket program;
+    const std::string from = "127.0.0.1:" + std::to_string(program.Port());
+    program.Send(BuildSearchDatagram(Family::Ub3), LOOPBACK, SEARCH_PORT_UB3);
+    const std::vector<Bytes> answers = program.Receive(6);
+    ASSERT_EQ(answers.size(), 6u);
+    // The protocol itself carries the password; nothing else may.
+    EXPECT_EQ(Wire(Bytes(answers[0].begin() + 96, answers[0].begin() + 105)), Wire(Text("pw-s3cret")));
+    EXPECT_EQ(Wire(answers[5]), Wire(BuildDeviceFind(Family::Ub3, DefaultUnit(Family::Ub3, 5))));
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: \"FIND\" record from " + from + " (334 bytes): 6 answer(s)");
+
+    SetRecordFields fields;
+    fields.name = "Hijacked";
+    Bytes stored = answers[0];
+    std::copy_n("wrong-pw\0", 9, stored.begin() + 96);
+    program.Send(BuildSetRecord(Family::Ub3, stored, fields), LOOPBACK, SEARCH_PORT_UB3);
+    EXPECT_EQ(program.Receive(1).size(), 1u);
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: SETT for 02:00:00:00:00:01 refused: wrong password");
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: \"SETT\" record from " + from + " (334 bytes): 1 answer(s)");
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+
+    const std::string logged = ReadFile(log);
+    EXPECT_NE(logged.find(" note SETT for 02:00:00:00:00:01 refused: wrong password"), std::string::npos);
+    EXPECT_NE(logged.find(HexBytes(Text("Hijacked"))), std::string::npos);
+    for (const char* secret : {"s3cret", "wrong-pw"}) {
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(logged.find(HexBytes(Text(secret))), std::string::npos) << secret;
+    }
+    std::remove(log.c_str());
+}
+
+TEST(SimProgram, ForgingAQuitNeedsAnAddressOutsideLoopback) {
+    CUnitSimProcess sim({"--family", "ub", "--bind", "127.0.0.1", "--forge-quit"});
+    EXPECT_EQ(sim.ReadLine(true), "unit-sim: no IPv4 address outside 127.0.0.0/8 on this host to send a "
+                                  "forged quit from");
     EXPECT_EQ(sim.Wait(), 1);
 }
 

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     using namespace orv::sim;
     SimOptions options;
     std::string error;
-    if (!ParseSimOptions(argc, argv, options, error))
+    const bool parsed = ParseSimOptions(argc, argv, options, error);
+    MaskSecretArguments(argc, argv);
+    if (!parsed)
         return Fail(error);
     if (options.help) {
         std::fputs(SimUsage().c_str(), stdout);
@@ -59,9 +61,11 @@ int main(int argc, char** argv) {
     const std::uint16_t port = orv::Info(options.family).port;
     if (!server.Open(options.bindAddress, port, error))
         return Fail(error);
+    if (options.hostile.forgeQuit && !server.OpenOwnAddress(options.bindAddress, error))
+        return Fail(error);
 
     const std::size_t count = options.units.size();
-    CSimUnits units(options.family, std::move(options.units));
+    CSimUnits units(options.family, std::move(options.units), options.hostile);
     if (!options.quiet) {
         // Tests wait for this line: the socket is bound once it is out.
         std::printf("unit-sim: %zu %s unit(s) on %s:%u\n", count, FamilyWord(options.family),

@@ -1,15 +1,20 @@
 #include "sim_options.h"
 
 #include "core/text_codec.h"
+#include "core/ub_records.h"
 #include "sim_json.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iconv.h>
+#include <random>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace orv::sim {
 
@@ -40,9 +45,9 @@ bool ReadUnitsFile(const std::string& path, std::vector<UnitFields>& units, std:
     return true;
 }
 
-// Names are typed as UTF-8; a unit stores them as code-page bytes when asked to.
-// Cut to whole characters that fit the family's name field.
-bool EncodeNames(std::vector<SimUnit>& units, Family family, const std::string& codePage,
+// Texts are typed as UTF-8; a unit stores them as code-page bytes when asked to, cut to
+// whole characters that fit the field.
+bool EncodeTexts(std::vector<SimUnit>& units, Family family, const std::string& codePage,
                  std::string& error) {
     if (codePage.empty())
         return true;
@@ -53,8 +58,50 @@ bool EncodeNames(std::vector<SimUnit>& units, Family family, const std::string& 
     }
     iconv_close(probe);
     const CTextCodec codec(codePage);
-    for (SimUnit& unit : units)
+    const std::pair<std::string SimUnit::*, std::size_t> deviceTexts[] = {
+        {&SimUnit::relay1, ub::ADDR_SIZE},       {&SimUnit::password, ub::PASSWORD_SIZE},
+        {&SimUnit::relay2, ub::ADDR_SIZE},       {&SimUnit::companyId, ub::COMPANY_ID_SIZE},
+        {&SimUnit::apSsid, ub::WIFI_TEXT_SIZE},  {&SimUnit::apPassword, ub::WIFI_TEXT_SIZE},
+        {&SimUnit::staSsid, ub::WIFI_TEXT_SIZE}, {&SimUnit::staPassword, ub::WIFI_TEXT_SIZE},
+    };
+    for (SimUnit& unit : units) {
         unit.name = codec.Encode(unit.name, NameBytes(family));
+        if (family == Family::Relay)
+            continue;
+        for (const auto& [text, size] : deviceTexts)
+            unit.*text = codec.Encode(unit.*text, size);
+    }
+    return true;
+}
+
+bool ParseCount(std::string_view arg, std::string_view v, std::size_t max, std::size_t& count,
+                std::string& error) {
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), count);
+    if (ec != std::errc{} || end != v.data() + v.size() || v.empty() || count > max) {
+        error = "bad " + std::string(arg) + " '" + std::string(v) + "' (0 to " + std::to_string(max) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool IsKnownField(std::string_view key) {
+    for (Family f : ALL_FAMILIES)
+        if (IsUnitFieldOf(f, key))
+            return true;
+    return false;
+}
+
+bool DescribeUnit(Family family, std::size_t index, const UnitFields& fields, SimUnit& unit,
+                  std::string& error) {
+    unit = DefaultUnit(family, index);
+    for (const auto& [key, value] : fields) {
+        if (IsKnownField(key) && !IsUnitFieldOf(family, key)) {
+            error = "field '" + key + "' is not used by " + FamilyWord(family) + " units";
+            return false;
+        }
+        if (!ApplyUnitField(unit, key, value, error))
+            return false;
+    }
     return true;
 }
 
@@ -64,6 +111,7 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
     std::vector<UnitFields> described;
     std::size_t count = 0;
     bool countGiven = false;
+    bool seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -88,15 +136,24 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
                 return false;
             }
         } else if (arg == "--count") {
-            if (!value(v))
+            if (!value(v) || !ParseCount(arg, v, MAX_GENERATED_UNITS, count, error))
                 return false;
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), count);
-            if (ec != std::errc{} || end != v.data() + v.size() || v.empty() || count > MAX_GENERATED_UNITS) {
-                error =
-                    "bad --count '" + std::string(v) + "' (0 to " + std::to_string(MAX_GENERATED_UNITS) + ")";
-                return false;
-            }
             countGiven = true;
+        } else if (arg == "--dup-mac") {
+            options.hostile.dupMac = true;
+        } else if (arg == "--bad-sizes") {
+            options.hostile.badSizes = true;
+        } else if (arg == "--forge-quit") {
+            options.hostile.forgeQuit = true;
+        } else if (arg == "--flood") {
+            if (!value(v) || !ParseCount(arg, v, MAX_FLOOD, options.hostile.flood, error))
+                return false;
+        } else if (arg == "--seed") {
+            std::size_t seed = 0;
+            if (!value(v) || !ParseCount(arg, v, 0xFFFFFFFF, seed, error))
+                return false;
+            options.hostile.seed = static_cast<std::uint32_t>(seed);
+            seedGiven = true;
         } else if (arg == "--unit") {
             if (!value(v))
                 return false;
@@ -135,10 +192,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
             return false;
         }
     }
-    if (!IsFamilySupported(options.family)) {
-        error = std::string("family ") + FamilyWord(options.family) + " is not yet supported (only relay)";
-        return false;
-    }
+    if (!seedGiven)
+        options.hostile.seed = std::random_device{}();
     if (!countGiven && described.empty())
         count = 1;
     if (described.size() + count > MAX_GENERATED_UNITS) {
@@ -147,8 +202,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
     }
     options.units.clear();
     for (std::size_t i = 0; i < described.size(); ++i) {
-        SimUnit unit = DefaultUnit(options.family, i);
-        if (!ApplyUnitFields(unit, described[i], error)) {
+        SimUnit unit;
+        if (!DescribeUnit(options.family, i, described[i], unit, error)) {
             error = "unit " + std::to_string(i + 1) + ": " + error;
             return false;
         }
@@ -156,7 +211,23 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
     }
     for (std::size_t i = 0; i < count; ++i)
         options.units.push_back(DefaultUnit(options.family, described.size() + i));
-    return EncodeNames(options.units, options.family, options.codePage, error);
+    return EncodeTexts(options.units, options.family, options.codePage, error);
+}
+
+void MaskSecretArguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) != "--unit")
+            continue;
+        // The same split as SplitUnitFields: items end at a comma, the key at the first '='.
+        char* item = argv[++i];
+        while (*item) {
+            char* end = item + std::strcspn(item, ",");
+            char* eq = static_cast<char*>(std::memchr(item, '=', static_cast<std::size_t>(end - item)));
+            if (eq && IsSecretUnitField(std::string_view(item, static_cast<std::size_t>(eq - item))))
+                std::fill(eq + 1, end, '*');
+            item = *end ? end + 1 : end;
+        }
+    }
 }
 
 std::string SimUsage() {
@@ -164,18 +235,35 @@ std::string SimUsage() {
 
 Plays simulated Orvanta units on the family's UDP port: every unit answers each
 search, and a unit applies the settings of a set request that carries its MAC.
+Devices (ub, ub2, ub3) apply a "SETT" record only when it carries their own
+password, and take a new password from a "PASS" record for their MAC.
 
 Options:
   --family F        relay (port 2057; the default), ub (4714), ub2 (4724) or
-                    ub3 (4734). Only relay is supported so far.
+                    ub3 (4734).
   --count N         add N generated units: MACs 02:00:00:00:00:01 upwards,
                     addresses 10.0.0.1 upwards (gateway 10.0.0.254, mask
-                    255.0.0.0), names Relay-0001 upwards.
+                    255.0.0.0), names Relay-0001 (UB-0001, UB2-0001, UB3-0001)
+                    upwards. Devices: relay server 10.0.0.250 port 7000, client
+                    mode, a fixed default password (see README); UB3: Wi-Fi
+                    with a station interface in 172.16.0.0/12.
   --unit FIELDS     add one unit described by comma-separated key=value pairs:
                       mac=02:00:00:aa:bb:cc  ip=A.B.C.D  gateway=A.B.C.D
                       netmask=A.B.C.D  name=TEXT  dhcp=0|1|BYTE
+                    devices also:
+                      relay1=TEXT  port=0..65535  password=TEXT
+                      mode=client|standalone|server|BYTE
+                    ub2 also: relay2=TEXT  companyid=TEXT
+                    ub3 also: wifi=0|1  apenabled=0|1
+                      apauth=wpa2|wpa|wep|none|BYTE
+                      apssid=TEXT  appassword=TEXT  staenabled=0|1
+                      staauth=wpa2|wpa|wep|none|BYTE  stassid=TEXT
+                      stapassword=TEXT  stamac=MAC  staip=A.B.C.D
+                      stanetmask=A.B.C.D  stagateway=A.B.C.D  stadhcp=0|1
                     Missing keys take the generated unit's values for that
-                    position. Repeatable. A name cannot hold a comma here.
+                    position. Repeatable. A value cannot hold a comma here.
+                    Password values are blanked out of the process's command
+                    line once read; a --units file keeps them out of it.
   --units FILE      add the units of a JSON file: an array of objects with the
                     same keys, e.g. [{"mac":"02:00:00:00:00:09","name":"Hall",
                     "dhcp":1}]. Repeatable.
@@ -183,7 +271,7 @@ Options:
                     Without --count, --unit or --units there is one unit.
   --bind ADDR       local IPv4 address to bind (default 0.0.0.0, which also
                     receives broadcasts to 255.255.255.255).
-  --codepage CP     send names in this code page (e.g. CP949, CP1252); by
+  --codepage CP     send texts in this code page (e.g. CP949, CP1252); by
                     default the bytes as typed are sent.
   --quiet, -q       print nothing but errors.
   --log FILE        append one line per datagram received or sent. Password
@@ -192,6 +280,22 @@ Options:
                     "<sender-ip>:<port> <hex bytes>", flushed at once; for
                     tests. It holds the raw bytes, passwords included.
   -h, --help        show this text.
+
+Hostile traffic, for tests of how the program copes; sent for every search,
+before the answers, to the searcher only:
+  --bad-sizes       the first unit's answer one byte short, then one byte long,
+                    then an empty datagram.
+  --forge-quit      the family's quit datagram (02 'Q' 03, or a "QUIT" record),
+                    sent from this host's own address outside 127.0.0.0/8 (the
+                    --bind address, else the first one found), never from
+                    loopback. Fails at start when the host has no such address.
+  --flood N         N datagrams (at most 10000) of random bytes, sizes from 0 to
+                    1500 that no valid datagram of the family has (the first
+                    is 1500), some starting like a quit or like an answer with a
+                    random MAC.
+  --seed S          seed of the flood's random numbers (default: random).
+  --dup-mac         after each unit's answer, a second answer with the same MAC
+                    and the last address octet plus 128.
 
 Unless --quiet, a line "unit-sim: N relay unit(s) on ADDR:PORT" is printed once
 the socket is bound. SIGTERM or SIGINT stops the program cleanly (status 0).

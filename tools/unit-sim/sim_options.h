@@ -11,9 +11,10 @@ struct SimOptions {
     Family family = Family::Relay;
     std::vector<SimUnit> units; // described units first, then the generated ones
     std::string bindAddress = "0.0.0.0";
-    std::string codePage; // empty: names go out as the bytes given
+    std::string codePage; // empty: texts go out as the bytes given
     std::string logPath;
     std::string recordPath;
+    SimHostile hostile; // its seed is random unless --seed is given
     bool quiet = false;
     bool help = false;
 };
@@ -22,5 +23,9 @@ struct SimOptions {
 bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error);
 
 std::string SimUsage();
+
+// Overwrites the password values of --unit arguments with '*' in place, so that ps and
+// /proc/PID/cmdline no longer show them once the options are parsed.
+void MaskSecretArguments(int argc, char** argv);
 
 } // namespace orv::sim

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,6 +29,30 @@ sockaddr_in SockAddr(std::uint32_t hostOrderAddress, std::uint16_t port) {
     return sa;
 }
 
+bool IsLoopback(std::uint32_t hostOrderAddress) {
+    return (hostOrderAddress >> 24) == 127;
+}
+
+// The first IPv4 address of an interface that is up, outside 127.0.0.0/8, in system order.
+bool FirstNonLoopbackAddress(std::uint32_t& address) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (const ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP))
+            continue;
+        const std::uint32_t candidate =
+            ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+        if (!IsLoopback(candidate)) {
+            address = candidate;
+            found = true;
+        }
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 } // namespace
 
 CSimServer::CSimServer() {
@@ -35,7 +61,7 @@ CSimServer::CSimServer() {
 }
 
 CSimServer::~CSimServer() {
-    for (int fd : {m_nSocket, m_nWake[0], m_nWake[1]})
+    for (int fd : {m_nSocket, m_nOwnSocket, m_nWake[0], m_nWake[1]})
         if (fd >= 0)
             close(fd);
 }
@@ -70,6 +96,29 @@ bool CSimServer::Open(const std::string& bindAddress, std::uint16_t port, std::s
     return true;
 }
 
+bool CSimServer::OpenOwnAddress(const std::string& bindAddress, std::string& error) {
+    in_addr addr{};
+    std::uint32_t own = 0;
+    if (inet_pton(AF_INET, bindAddress.c_str(), &addr) == 1 && addr.s_addr != htonl(INADDR_ANY) &&
+        !IsLoopback(ntohl(addr.s_addr)))
+        own = ntohl(addr.s_addr);
+    else if (!FirstNonLoopbackAddress(own)) {
+        error = "no IPv4 address outside 127.0.0.0/8 on this host to send a forged quit from";
+        return false;
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in sa = SockAddr(own, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
+        error = "cannot bind a socket to " + PeerText({own, 0}) + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    m_nOwnSocket = fd;
+    m_nOwnAddress = own;
+    return true;
+}
+
 void CSimServer::Stop() {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(m_nWake[1], &byte, 1);
@@ -78,10 +127,17 @@ void CSimServer::Stop() {
 void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const {
     for (const SimReply& reply : replies) {
         const sockaddr_in to = SockAddr(reply.to.address, reply.to.port);
+        // Never from the family socket: bound to loopback that would be a genuine quit.
+        if (reply.fromOwnAddress && m_nOwnSocket < 0) {
+            trace.OnNote("no socket on a non-loopback address: a forged datagram to " + PeerText(reply.to) +
+                         " is not sent");
+            continue;
+        }
+        const int fd = reply.fromOwnAddress ? m_nOwnSocket : m_nSocket;
         ssize_t n;
         do {
-            n = sendto(m_nSocket, reply.bytes.data(), reply.bytes.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            n = sendto(fd, reply.bytes.data(), reply.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                       sizeof to);
         } while (n < 0 && errno == EINTR);
         if (n < 0)
             trace.OnSendFailed(reply.to, errno);
@@ -124,6 +180,8 @@ bool CSimServer::Run(CSimUnits& units, CSimTrace& trace, std::string& error) {
             const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(n));
             trace.OnReceived(sender, bytes);
             const std::vector<SimReply> replies = units.HandleDatagram(bytes, sender);
+            for (const std::string& note : units.TakeNotes())
+                trace.OnNote(note);
             SendReplies(replies, trace);
             trace.OnHandled(sender, bytes, replies.size());
         }

@@ -19,6 +19,13 @@ public:
     // so that on 0.0.0.0 searches sent to 255.255.255.255 arrive.
     bool Open(const std::string& bindAddress, std::uint16_t port, std::string& error);
 
+    // A second socket, on an ephemeral port of the host's own non-loopback address, for
+    // answers marked fromOwnAddress: the bind address when it is one, else the first local
+    // IPv4 address outside 127.0.0.0/8. Fails when the host has none.
+    bool OpenOwnAddress(const std::string& bindAddress, std::string& error);
+    // Host order; 0 until OpenOwnAddress succeeded.
+    std::uint32_t OwnAddress() const { return m_nOwnAddress; }
+
     // Serves until Stop(). False, with `error` set, when the socket fails.
     bool Run(CSimUnits& units, CSimTrace& trace, std::string& error);
 
@@ -29,6 +36,8 @@ public:
 
 private:
     int m_nSocket = -1;
+    int m_nOwnSocket = -1;
+    std::uint32_t m_nOwnAddress = 0;
     int m_nWake[2] = {-1, -1};
 
     void SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const;

@@ -1,5 +1,8 @@
 #include "sim_trace.h"
 
+#include "core/ub_records.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -9,9 +12,26 @@ namespace orv::sim {
 
 namespace {
 
-// Where the password sits in every record of the device families.
-constexpr std::size_t DEVICE_PASSWORD_OFFSET = 96;
-constexpr std::size_t DEVICE_PASSWORD_SIZE = 32;
+struct SecretField {
+    std::size_t offset, size;
+};
+constexpr SecretField DEVICE_SECRETS[] = {{ub::PASSWORD, ub::PASSWORD_SIZE}};
+constexpr SecretField UB3_SECRETS[] = {{ub::PASSWORD, ub::PASSWORD_SIZE},
+                                       {ub::AP_PASSWORD, ub::WIFI_TEXT_SIZE},
+                                       {ub::STA_PASSWORD, ub::WIFI_TEXT_SIZE}};
+
+std::span<const SecretField> Secrets(Family family) {
+    switch (family) {
+    case Family::Relay:
+        break;
+    case Family::Ub:
+    case Family::Ub2:
+        return DEVICE_SECRETS;
+    case Family::Ub3:
+        return UB3_SECRETS;
+    }
+    return {};
+}
 
 std::FILE* OpenAppend(const std::string& path, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "a");
@@ -31,11 +51,19 @@ std::string Timestamp() {
     return buf;
 }
 
+// Junk must not reach the terminal as control characters.
+std::string Printable(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    for (std::uint8_t b : bytes)
+        out += b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.';
+    return out;
+}
+
 std::string Describe(Family family, std::span<const std::uint8_t> d) {
     if (family == Family::Relay && d.size() >= 2)
-        return "'" + std::string(1, static_cast<char>(d[1])) + "' datagram";
+        return "'" + Printable(d.subspan(1, 1)) + "' datagram";
     if (family != Family::Relay && d.size() >= 4)
-        return "\"" + std::string(reinterpret_cast<const char*>(d.data()), 4) + "\" record";
+        return "\"" + Printable(d.first(4)) + "\" record";
     return "datagram";
 }
 
@@ -61,11 +89,11 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 
 std::string LogHex(Family family, std::span<const std::uint8_t> bytes) {
     std::string out = HexBytes(bytes);
-    if (family == Family::Relay || bytes.size() <= DEVICE_PASSWORD_OFFSET)
-        return out;
-    const std::size_t end = std::min(bytes.size(), DEVICE_PASSWORD_OFFSET + DEVICE_PASSWORD_SIZE);
-    for (std::size_t i = 2 * DEVICE_PASSWORD_OFFSET; i < 2 * end; ++i)
-        out[i] = '*';
+    for (const SecretField& f : Secrets(family)) {
+        const std::size_t end = std::min(bytes.size(), f.offset + f.size);
+        for (std::size_t i = 2 * f.offset; i < 2 * end; ++i)
+            out[i] = '*';
+    }
     return out;
 }
 
@@ -122,6 +150,17 @@ void CSimTrace::OnHandled(SimPeer from, std::span<const std::uint8_t> bytes, std
     std::printf("unit-sim: %s from %s (%zu bytes): %zu answer(s)\n", Describe(m_family, bytes).c_str(),
                 PeerText(from).c_str(), bytes.size(), replies);
     std::fflush(stdout);
+}
+
+void CSimTrace::OnNote(const std::string& text) {
+    if (m_bConsole) {
+        std::printf("unit-sim: %s\n", text.c_str());
+        std::fflush(stdout);
+    }
+    if (m_pLog) {
+        std::fprintf(m_pLog, "%s note %s\n", Timestamp().c_str(), text.c_str());
+        std::fflush(m_pLog);
+    }
 }
 
 } // namespace orv::sim

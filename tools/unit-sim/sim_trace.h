@@ -11,7 +11,8 @@ namespace orv::sim {
 
 std::string PeerText(SimPeer peer);                        // "10.213.0.1:2057"
 std::string HexBytes(std::span<const std::uint8_t> bytes); // "024703"
-// Hex for the log: device records carry a password, whose bytes show as "**".
+// Hex for the log: the password bytes of device records (and the Wi-Fi keys of UB3
+// records) show as "**", whatever the record's size or word.
 std::string LogHex(Family family, std::span<const std::uint8_t> bytes);
 
 class CSimTrace {
@@ -30,6 +31,8 @@ public:
     void OnSent(SimPeer to, std::span<const std::uint8_t> bytes);
     void OnSendFailed(SimPeer to, int err);
     void OnHandled(SimPeer from, std::span<const std::uint8_t> bytes, std::size_t replies);
+    // A line about what the units did (a refused request, say); never holds a password.
+    void OnNote(const std::string& text);
 
 private:
     Family m_family;

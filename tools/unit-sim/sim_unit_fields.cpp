@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <charconv>
+#include <span>
 
 namespace orv::sim {
 
@@ -17,21 +18,26 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ParseDhcp(std::string_view text, std::uint8_t& dhcp) {
-    if (text == "true" || text == "on" || text == "yes") {
-        dhcp = 1;
-        return true;
-    }
-    if (text == "false" || text == "off" || text == "no") {
-        dhcp = 0;
-        return true;
-    }
+bool ParseByte(std::string_view text, std::uint8_t& out) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || value > 255)
         return false;
-    dhcp = static_cast<std::uint8_t>(value);
+    out = static_cast<std::uint8_t>(value);
     return true;
+}
+
+// Flags: the byte reported, so a unit may also report values other than 0 and 1.
+bool ParseFlag(std::string_view text, std::uint8_t& flag) {
+    if (text == "true" || text == "on" || text == "yes") {
+        flag = 1;
+        return true;
+    }
+    if (text == "false" || text == "off" || text == "no") {
+        flag = 0;
+        return true;
+    }
+    return ParseByte(text, flag);
 }
 
 } // namespace
@@ -61,23 +67,161 @@ bool ParseIpv4(std::string_view text, std::array<std::uint8_t, 4>& ip) {
     return true;
 }
 
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A byte, or one of the words `names` gives the values 0, 1, 2, ...
+bool ParseNamedByte(std::string_view text, std::span<const std::string_view> names, std::uint8_t& out) {
+    const std::string word = Lower(text);
+    std::uint8_t value = 0;
+    for (std::string_view name : names) {
+        if (word == name) {
+            out = value;
+            return true;
+        }
+        ++value;
+    }
+    return ParseByte(text, out);
+}
+
+bool ParsePort(std::string_view text, std::uint16_t& port) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || value > 0xFFFF)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+enum FieldFamilies : unsigned {
+    ALL = 0xF,
+    DEVICES = 0xE,
+    UB2_ONLY = 1u << static_cast<int>(Family::Ub2),
+    UB3_ONLY = 1u << static_cast<int>(Family::Ub3),
+};
+
+struct FieldKey {
+    const char* key;
+    unsigned families;
+};
+
+constexpr FieldKey FIELD_KEYS[] = {
+    {"mac", ALL},
+    {"ip", ALL},
+    {"gateway", ALL},
+    {"netmask", ALL},
+    {"name", ALL},
+    {"dhcp", ALL},
+    {"relay1", DEVICES},
+    {"mode", DEVICES},
+    {"port", DEVICES},
+    {"password", DEVICES},
+    {"relay2", UB2_ONLY},
+    {"companyid", UB2_ONLY},
+    {"apenabled", UB3_ONLY},
+    {"apauth", UB3_ONLY},
+    {"apssid", UB3_ONLY},
+    {"appassword", UB3_ONLY},
+    {"staenabled", UB3_ONLY},
+    {"staauth", UB3_ONLY},
+    {"stassid", UB3_ONLY},
+    {"stapassword", UB3_ONLY},
+    {"stamac", UB3_ONLY},
+    {"staip", UB3_ONLY},
+    {"stanetmask", UB3_ONLY},
+    {"stagateway", UB3_ONLY},
+    {"stadhcp", UB3_ONLY},
+    {"wifi", UB3_ONLY},
+};
+
+std::string KnownKeys() {
+    std::string out;
+    for (const FieldKey& f : FIELD_KEYS)
+        out += (out.empty() ? "" : ", ") + std::string(f.key);
+    return out;
+}
+
+} // namespace
+
+bool IsUnitFieldOf(Family family, std::string_view key) {
+    const std::string k = Lower(key);
+    for (const FieldKey& f : FIELD_KEYS)
+        if (k == f.key)
+            return (f.families & (1u << static_cast<int>(family))) != 0;
+    return false;
+}
+
+bool IsSecretUnitField(std::string_view key) {
+    const std::string k = Lower(key);
+    return k == "password" || k == "appassword" || k == "stapassword";
+}
+
 bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error) {
+    static constexpr std::array<std::string_view, 3> MODES = {"client", "standalone", "server"};
+    static constexpr std::array<std::string_view, 4> AUTHS = {"wpa2", "wpa", "wep", "none"};
+    const std::string k = Lower(key);
     bool ok = true;
-    if (key == "mac")
+    if (k == "mac")
         ok = ParseMac(value, unit.mac);
-    else if (key == "ip")
+    else if (k == "ip")
         ok = ParseIpv4(value, unit.ip);
-    else if (key == "gateway")
+    else if (k == "gateway")
         ok = ParseIpv4(value, unit.gateway);
-    else if (key == "netmask")
+    else if (k == "netmask")
         ok = ParseIpv4(value, unit.netmask);
-    else if (key == "name")
+    else if (k == "name")
         unit.name = value;
-    else if (key == "dhcp")
-        ok = ParseDhcp(value, unit.dhcp);
+    else if (k == "dhcp")
+        ok = ParseFlag(value, unit.dhcp);
+    else if (k == "relay1")
+        unit.relay1 = value;
+    else if (k == "mode")
+        ok = ParseNamedByte(value, MODES, unit.mode);
+    else if (k == "port")
+        ok = ParsePort(value, unit.port);
+    else if (k == "password")
+        unit.password = value;
+    else if (k == "relay2")
+        unit.relay2 = value;
+    else if (k == "companyid")
+        unit.companyId = value;
+    else if (k == "apenabled")
+        ok = ParseFlag(value, unit.apEnabled);
+    else if (k == "apauth")
+        ok = ParseNamedByte(value, AUTHS, unit.apAuth);
+    else if (k == "apssid")
+        unit.apSsid = value;
+    else if (k == "appassword")
+        unit.apPassword = value;
+    else if (k == "staenabled")
+        ok = ParseFlag(value, unit.staEnabled);
+    else if (k == "staauth")
+        ok = ParseNamedByte(value, AUTHS, unit.staAuth);
+    else if (k == "stassid")
+        unit.staSsid = value;
+    else if (k == "stapassword")
+        unit.staPassword = value;
+    else if (k == "stamac")
+        ok = ParseMac(value, unit.staMac);
+    else if (k == "staip")
+        ok = ParseIpv4(value, unit.staIp);
+    else if (k == "stanetmask")
+        ok = ParseIpv4(value, unit.staNetmask);
+    else if (k == "stagateway")
+        ok = ParseIpv4(value, unit.staGateway);
+    else if (k == "stadhcp")
+        ok = ParseFlag(value, unit.staDhcp);
+    else if (k == "wifi")
+        ok = ParseFlag(value, unit.wifiSupported);
     else {
-        error =
-            "unknown unit field '" + std::string(key) + "' (known: mac, ip, gateway, netmask, name, dhcp)";
+        error = "unknown unit field '" + std::string(key) + "' (known: " + KnownKeys() + ")";
         return false;
     }
     if (!ok)

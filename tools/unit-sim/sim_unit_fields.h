@@ -12,9 +12,17 @@ namespace orv::sim {
 
 using UnitFields = std::vector<std::pair<std::string, std::string>>;
 
-// Keys: mac, ip, gateway, netmask, name, dhcp (0/1, true/false, or any byte value 0..255).
+// Keys, in any letter case: mac, ip, gateway, netmask, name, dhcp for every family; relay1,
+// mode, port, password for the devices; relay2 and companyid for UB2; apenabled, apauth,
+// apssid, appassword, staenabled, staauth, stassid, stapassword, stamac, staip, stanetmask,
+// stagateway, stadhcp and wifi for UB3. Flags take 0/1, true/false or any byte value;
+// mode also client/standalone/server; the authentications also wpa2/wpa/wep/none.
 // On failure `error` says which key or value is wrong and `unit` may be partly changed.
 bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error);
+// Whether units of the family have the field; false also for an unknown key.
+bool IsUnitFieldOf(Family family, std::string_view key);
+// Keys whose values are passwords, never to be shown.
+bool IsSecretUnitField(std::string_view key);
 bool ApplyUnitFields(SimUnit& unit, const UnitFields& fields, std::string& error);
 
 // Splits "k=v,k=v"; a value cannot hold a comma (use a JSON file for such names).
