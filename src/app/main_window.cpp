@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/control_ids.h"
+#include "controls/my_color_edit.h"
 #include "core/datagrams.h"
 #include "core/list_cells.h"
 #include "platform/debug_output.h"
@@ -83,6 +84,8 @@ void CZRDetectorDlg::ConnectHandlers() {
 
 bool CZRDetectorDlg::OnInitDialog() {
     // Buyer placeholder: grey "BUYER" over the hidden buyer edit.
+    if (auto* hint = controlAs<CMyColorEdit>(IDC_BUYER_HINT); hint && hint->Mode() == 0)
+        hint->SetTextColor(QColor(205, 205, 205));
     ShowControl(IDC_BUYER, false);
     ShowControl(IDC_BUYER_HINT, false);
     SetControlText(IDC_BUYER_HINT, QStringLiteral("BUYER"));
@@ -119,7 +122,7 @@ bool CZRDetectorDlg::OnInitDialog() {
     ShowControl(IDC_CHANGE_PASSWORD, false);
 
     for (Family f : ALL_FAMILIES) {
-        if (!Socket(f).Open()) {
+        if (!OpenFamilySocket(f)) {
             ShowMessage(SOCKET_FAILURE_MESSAGE[Index(f)], this);
             return false;
         }

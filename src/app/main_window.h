@@ -15,12 +15,15 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class QItemSelection;
 class QTreeWidget;
 
 namespace orv {
+
+struct SetRecordFields;
 
 class CZRDetectorDlg : public CDialogBase {
     Q_OBJECT
@@ -33,6 +36,7 @@ public:
 
     // --- discovery ---
     void OnBnClickedSearch();
+    bool OpenFamilySocket(Family f);
     void BindSockets();
     void RecreateSockets();
     void OnDetect(Family family, int param); // the WM_DETECT_* handlers
@@ -122,6 +126,14 @@ private:
     void SetRegistrationTypes(const QStringList& types);
     void CheckOnlyFamily(Family chosen);
     void ShowModeButtons(bool show);
+
+    void SaveRelayServer();
+    void SaveDevice(Family f);
+    void ReadWifiPanel(SetRecordFields& fields) const;
+    // A text field as device bytes in the code page, cut after the last whole character that fits.
+    std::string DeviceBytes(int id, std::size_t maxBytes) const;
+    // Save and list wait for the units: disabled until the search 5 s later.
+    void AfterSend();
 
     QString m_strAdapterIP;
     int m_selectedRow = -1;

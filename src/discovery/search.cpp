@@ -10,6 +10,20 @@
 
 namespace orv {
 
+namespace {
+constexpr int RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024;
+}
+
+bool CZRDetectorDlg::OpenFamilySocket(Family f) {
+    if (!Socket(f).Open())
+        return false;
+    // A full segment answers a search with up to 511 replies back to back while each one
+    // waits for the window; room for all of them, as far as the kernel lets a normal
+    // process have it.
+    Socket(f).SetReceiveBuffer(RECEIVE_BUFFER_BYTES);
+    return true;
+}
+
 void CZRDetectorDlg::BindSockets() {
     const std::string address = m_strAdapterIP.toStdString();
     for (Family f : ALL_FAMILIES) {
@@ -28,7 +42,7 @@ void CZRDetectorDlg::RecreateSockets() {
         Socket(f).Close();
     }
     for (Family f : ALL_FAMILIES)
-        Socket(f).Open();
+        OpenFamilySocket(f);
     BindSockets();
 }
 

@@ -1,0 +1,89 @@
+#include "platform/arp_flush.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace orv {
+
+namespace {
+
+std::mutex g_mutex;
+std::function<void()> g_hook;
+// Children whose reaper thread could not be started; collected on the next flush.
+std::vector<pid_t> g_unreaped;
+
+void* ReapChild(void* arg) {
+    const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(arg));
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+// A detached thread waits for the child, so the UI never does and no zombie stays.
+bool StartReaper(pid_t pid) {
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0)
+        return false;
+    ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    ::pthread_attr_setstacksize(&attr, 64 * 1024);
+    pthread_t thread;
+    const bool started = ::pthread_create(&thread, &attr, ReapChild,
+                                          reinterpret_cast<void*>(static_cast<std::intptr_t>(pid))) == 0;
+    ::pthread_attr_destroy(&attr);
+    return started;
+}
+
+void CollectUnreaped() {
+    std::erase_if(g_unreaped, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void SpawnFlush() {
+    // A fixed vector: nothing from the user or the environment reaches the arguments.
+    static const char* const ARGV[] = {"ip", "-s", "-s", "neigh", "flush", "all", nullptr};
+
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return;
+    // Its report is of no use to anyone; keep it off the program's terminal.
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, ARGV[0], &actions, nullptr, const_cast<char* const*>(ARGV), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) // no `ip` on the path: nothing to clear with, and nothing to tell the user
+        return;
+    if (!StartReaper(pid))
+        g_unreaped.push_back(pid);
+}
+
+} // namespace
+
+void SetArpFlushHook(std::function<void()> hook) {
+    std::lock_guard lock(g_mutex);
+    g_hook = std::move(hook);
+}
+
+void StartArpFlush() {
+    std::unique_lock lock(g_mutex);
+    if (g_hook) {
+        const std::function<void()> hook = g_hook;
+        lock.unlock();
+        hook();
+        return;
+    }
+    CollectUnreaped();
+    SpawnFlush();
+}
+
+} // namespace orv

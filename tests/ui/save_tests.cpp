@@ -1,0 +1,416 @@
+// Save Setting and Change Password over real UDP: the exact bytes a unit receives, the
+// messages shown, and that nothing at all is sent when a check fails.
+#include "app/control_ids.h"
+#include "app/main_window.h"
+#include "controls/ip_address_ctrl.h"
+#include "core/ub_records.h"
+#include "platform/arp_flush.h"
+#include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/ui_language.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace orv;
+using namespace orvtest;
+
+namespace {
+
+const char* const PASSWORD = "s3cret!";
+
+Bytes Device(Family f, std::uint16_t macTail, const char* password = PASSWORD) {
+    Bytes r = DeviceFind(f, macTail, {192, 168, 0, 10}, "Door");
+    r[ub::MODE] = 1;
+    r[ub::RELAY_PORT] = 0x1B; // 7000, most significant byte first
+    r[ub::RELAY_PORT + 1] = 0x58;
+    std::copy_n("10.1.2.3", 8, r.begin() + ub::RELAY1_ADDR);
+    std::copy_n(password, std::strlen(password), r.begin() + ub::PASSWORD);
+    if (f == Family::Ub2) {
+        std::copy_n("relay2.example", 14, r.begin() + ub::RELAY2_ADDR);
+        std::copy_n("acme", 4, r.begin() + ub::COMPANY_ID);
+    }
+    if (f == Family::Ub3) {
+        r[ub::WIFI_SUPPORTED] = 1;
+        r[ub::STA_ENABLED] = 1;
+        r[ub::STA_AUTH] = 0;
+        r[ub::AP_AUTH] = 7; // no choice shown
+        const std::uint8_t sta[] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22, 172, 16, 0,
+                                    9,    255,  255,  0,    0,    172,  16,  0,  1};
+        std::copy(std::begin(sta), std::end(sta), r.begin() + ub::STA_MAC);
+        std::copy_n("Plant", 5, r.begin() + ub::STA_SSID);
+    }
+    return r;
+}
+
+Bytes Slice(const Bytes& b, std::size_t offset, std::size_t size) {
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(offset),
+                 b.begin() + static_cast<std::ptrdiff_t>(offset + size));
+}
+
+// Answers the next modal dialog: fills edits by id, then clicks the buttons in order.
+void Answer(std::vector<std::pair<int, QString>> texts, std::vector<int> clicks) {
+    QTimer::singleShot(0, [texts, clicks] {
+        auto* dlg = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        for (const auto& [id, text] : texts)
+            dlg->controlAs<QLineEdit>(id)->setText(text);
+        for (int id : clicks)
+            if (dlg->isVisible())
+                QTest::mouseClick(dlg->control(id), Qt::LeftButton);
+    });
+}
+
+constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;
+
+class CSaveFixture {
+public:
+    explicit CSaveFixture(Family f) : family(f), relay(Family::Relay), peer(f) {
+        UseAdapters({{"loopback", "127.0.0.1", {}}});
+        SetArpFlushHook([this] { ++arpFlushes; });
+        w = std::make_unique<CZRDetectorDlg>();
+        w->OnInitDialog();
+        relay.NextBroadcast();
+        if (f != Family::Relay) {
+            QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+            w->OnBnClickedSearch();
+            peer.NextBroadcast();
+        }
+    }
+    ~CSaveFixture() { SetArpFlushHook({}); }
+    void List(const std::vector<Bytes>& units) {
+        CUnitPeer& p = family == Family::Relay ? relay : peer;
+        for (const Bytes& u : units)
+            p.Reply(u);
+        QTRY_COMPARE(w->List()->topLevelItemCount(), int(units.size()));
+    }
+    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
+    void Save() { QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton); }
+    CUnitPeer& Peer() { return family == Family::Relay ? relay : peer; }
+    // What the unit received after the save; nothing when the save sent nothing.
+    std::optional<Bytes> Sent() { return Peer().NextBroadcast(300); }
+
+    Family family;
+    CRecorder rec;
+    CUnitPeer relay;
+    CUnitPeer peer;
+    int arpFlushes = 0;
+    std::unique_ptr<CZRDetectorDlg> w;
+};
+
+void SetIp(CZRDetectorDlg& w, int id, std::uint32_t v) {
+    w.controlAs<CIpAddressCtrl>(id)->SetAddress(v);
+}
+
+} // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SetUiLanguage(UiLanguage::English);
+        SetSleepScale(0.02);
+    }
+
+    void relaySaveWithoutSelectionShows112() {
+        CSaveFixture fx(Family::Relay);
+        fx.List({RelayInfo(1, {10, 0, 0, 1}, "one")});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{112});
+        QCOMPARE(fx.arpFlushes, 1);
+        QVERIFY(!fx.Sent());
+    }
+
+    void relayUnchangedShows113() {
+        CSaveFixture fx(Family::Relay);
+        fx.List({RelayInfo(1, {10, 0, 0, 1}, "one")});
+        fx.Select(0);
+        SetIp(*fx.w, IDC_IP, 0x0A000063);
+        SetIp(*fx.w, IDC_IP, 0x0A000001); // changed and changed back
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{113});
+        QVERIFY(!fx.Sent());
+        QVERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+    }
+
+    void relaySetRequestCarriesThePanel_data() {
+        QTest::addColumn<bool>("tickDhcp");
+        QTest::newRow("new address") << false;
+        QTest::newRow("dhcp") << true;
+    }
+    void relaySetRequestCarriesThePanel() {
+        QFETCH(bool, tickDhcp);
+        CSaveFixture fx(Family::Relay);
+        fx.List({RelayInfo(0x01, {10, 0, 0, 1}, "first"),
+                 RelayInfo(0x5E, {192, 168, 0, 10}, "Exactly16Chars!!")});
+        fx.Select(1);
+        if (tickDhcp)
+            QTest::mouseClick(fx.w->control(IDC_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            SetIp(*fx.w, IDC_IP, 0x0A010203); // 10.1.2.3
+        fx.Save();
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        Bytes expected = {0x02, Bytes::value_type(tickDhcp ? 'D' : 'S'), 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        const Bytes addresses =
+            tickDhcp ? Bytes(12, 0) : Bytes{10, 1, 2, 3, 192, 168, 0, 1, 255, 255, 255, 0};
+        expected.insert(expected.end(), addresses.begin(), addresses.end());
+        for (char c : std::string("Exactly16Chars!!"))
+            expected.push_back(static_cast<std::uint8_t>(c));
+        expected.push_back(0x03);
+        QCOMPARE(*sent, expected);
+        QVERIFY(!fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        QVERIFY(!fx.w->IsControlEnabled(IDC_LIST));
+        QVERIFY(fx.w->SearchTimer().isActive());
+        // The timer's search brings the window back.
+        QVERIFY(fx.relay.NextBroadcast(2000));
+        QTRY_VERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        QVERIFY(fx.w->IsControlEnabled(IDC_LIST));
+    }
+
+    void deviceSetRecordCarriesEveryField_data() {
+        QTest::addColumn<int>("family");
+        QTest::newRow("UB") << int(Family::Ub);
+        QTest::newRow("UB2") << int(Family::Ub2);
+        QTest::newRow("UB3") << int(Family::Ub3);
+    }
+    void deviceSetRecordCarriesEveryField() {
+        QFETCH(int, family);
+        const auto f = static_cast<Family>(family);
+        CSaveFixture fx(f);
+        fx.List({Device(f, 0x0001, "other"), Device(f, 0x4D5E)});
+        fx.Select(1);
+        auto& w = *fx.w;
+        SetIp(w, IDC_IP, 0x0A000005);
+        w.SetControlText(IDC_PORT, "5000");
+        w.SetControlText(IDC_NAME, "A name that is thirty chars!!!");
+        if (f == Family::Ub3) {
+            w.SetControlText(IDC_AP_SSID, "TwentyCharacterSSID!");
+            QTest::mouseClick(w.control(IDC_STA_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        const Bytes& r = *sent;
+        QCOMPARE(r.size(), Info(f).recordSize);
+        QCOMPARE(Slice(r, 0, 4), (Bytes{'S', 'E', 'T', 'T'}));
+        QCOMPARE(Slice(r, ub::MAC, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+        QCOMPARE(Slice(r, ub::IP, 12), (Bytes{10, 0, 0, 5, 255, 255, 255, 0, 192, 168, 0, 1}));
+        QCOMPARE(Slice(r, ub::NEW_MAC, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+        QCOMPARE(int(r[ub::RELAY1_IS_HOST]), 0);
+        QCOMPARE(Slice(r, ub::RELAY1_IP, 4), (Bytes{10, 1, 2, 3}));
+        QCOMPARE(int(r[ub::MODE]), f == Family::Ub2 ? 0 : 1);
+        QCOMPARE(Slice(r, ub::RELAY_PORT, 2), (Bytes{0x88, 0x13}));
+        QCOMPARE(Slice(r, ub::NAME, 25), Bytes([] {
+                     Bytes n(25, 0);
+                     std::copy_n("A name that is thirty cha", 24, n.begin());
+                     return n;
+                 }()));
+        // The unit's own reported password goes back to it.
+        QVERIFY(Slice(r, ub::PASSWORD, 8) == Bytes({'s', '3', 'c', 'r', 'e', 't', '!', 0}));
+        if (f == Family::Ub2) {
+            QCOMPARE(Slice(r, ub::COMPANY_ID, 8), (Bytes{'h', 'a', 'l', 'v', 'e', 'r', 'y', 0}));
+            QCOMPARE(int(r[ub::RELAY2_IS_HOST]), 1);
+        }
+        if (f == Family::Ub3) {
+            QCOMPARE(Slice(r, ub::STA_MAC, 6), (Bytes{0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22}));
+            QCOMPARE(Slice(r, ub::STA_IP, 12), Bytes(12, 0));
+            QCOMPARE(int(r[ub::STA_DHCP]), 1);
+            QCOMPARE(int(r[ub::AP_AUTH]), 0xFF);
+            QCOMPARE(int(r[ub::STA_AUTH]), 0);
+            QCOMPARE(Slice(r, ub::AP_SSID, 16), Bytes([] {
+                         Bytes n(16, 0);
+                         std::copy_n("TwentyCharacter", 15, n.begin());
+                         return n;
+                     }()));
+            QCOMPARE(int(r[ub::WIFI_SUPPORTED]), 0);
+        }
+        QVERIFY(!w.IsControlEnabled(IDC_SAVE_SETTING));
+        // No password in any debug line.
+        for (const std::string& line : fx.rec.Lines())
+            QVERIFY(line.find(PASSWORD) == std::string::npos);
+    }
+
+    void invalidPanelSendsNothing_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("message");
+        const int ub = int(Family::Ub), ub2 = int(Family::Ub2), ub3 = int(Family::Ub3);
+        QTest::newRow("UB no name") << ub << int(IDC_NAME) << "" << 114;
+        QTest::newRow("UB3 no relay address") << ub3 << int(IDC_RELAY1) << "" << 115;
+        QTest::newRow("UB no port") << ub << int(IDC_PORT) << "" << 116;
+        QTest::newRow("UB port 0") << ub << int(IDC_PORT) << "0" << 117;
+        QTest::newRow("UB port 65536") << ub << int(IDC_PORT) << "65536" << 117;
+        QTest::newRow("UB port without digits") << ub << int(IDC_PORT) << "abc" << 117;
+        QTest::newRow("UB no MAC") << ub << int(IDC_MAC) << "" << 118;
+        QTest::newRow("UB short MAC") << ub << int(IDC_MAC) << "00:1A:2B:3C:4D:5" << 119;
+        QTest::newRow("UB2 no relay address") << ub2 << int(IDC_RELAY1) << "" << 121;
+        QTest::newRow("UB2 equal relay addresses") << ub2 << int(IDC_RELAY2) << "10.1.2.3" << 122;
+        QTest::newRow("UB2 no port") << ub2 << int(IDC_PORT) << "" << 123;
+        QTest::newRow("UB2 port 0") << ub2 << int(IDC_PORT) << "0" << 124;
+        QTest::newRow("UB2 no MAC") << ub2 << int(IDC_MAC) << "" << 125;
+        QTest::newRow("UB2 long MAC") << ub2 << int(IDC_MAC) << "00:1A:2B:3C:4D:5E:" << 126;
+    }
+    void invalidPanelSendsNothing() {
+        QFETCH(int, family);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(int, message);
+        CSaveFixture fx(static_cast<Family>(family));
+        fx.List({Device(fx.family, 0x4D5E)});
+        fx.Select(0);
+        fx.w->SetControlText(field, text);
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{message});
+        QVERIFY(!fx.Sent());
+        QVERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+    }
+
+    void portIsTakenModulo65536() {
+        CSaveFixture fx(Family::Ub);
+        fx.List({Device(Family::Ub, 0x4D5E)});
+        fx.Select(0);
+        for (const auto& [text, bytes] :
+             std::vector<std::pair<QString, Bytes>>{{"65616", {80, 0}}, {"80abc", {80, 0}}}) {
+            fx.w->SetControlText(IDC_PORT, text);
+            Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+            fx.Save();
+            const auto sent = fx.Sent();
+            QVERIFY(sent.has_value());
+            QCOMPARE(Slice(*sent, ub::RELAY_PORT, 2), bytes);
+            fx.w->EnableControl(IDC_SAVE_SETTING, true);
+            fx.w->EnableControl(IDC_LIST, true);
+        }
+    }
+
+    void wrongPasswordSendsNothing() {
+        CSaveFixture fx(Family::Ub);
+        fx.List({Device(Family::Ub, 0x4D5E)});
+        fx.Select(0);
+        Answer({{PROMPT_PASSWORD, "S3CRET!"}}, {PROMPT_OK, PROMPT_CANCEL});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{137});
+        QVERIFY(!fx.Sent());
+    }
+
+    void koreanNameIsCutAtAWholeCharacter() {
+        SetUiLanguage(UiLanguage::Korean);
+        const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
+        CSaveFixture fx(Family::Ub);
+        fx.List({Device(Family::Ub, 0x4D5E)});
+        fx.Select(0);
+        // Thirteen two-byte characters: 26 bytes, of which 24 fit.
+        fx.w->SetControlText(IDC_NAME, QString::fromUtf8("가나다라마바사아자차카타파"));
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        QCOMPARE(QString::fromStdString(fx.w->Codec().Decode(Slice(*sent, ub::NAME, ub::NAME_SIZE))),
+                 QString::fromUtf8("가나다라마바사아자차카타"));
+        QCOMPARE(int((*sent)[ub::NAME + 24]), 0);
+    }
+
+    void searchDuringThePromptCannotRedirectTheSave() {
+        CSaveFixture fx(Family::Ub);
+        fx.List({Device(Family::Ub, 0x4D5E)});
+        fx.Select(0);
+        // While the prompt is open a timer search refills the table with another unit.
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            fx.w->OnBnClickedSearch();
+            QVERIFY(fx.peer.NextBroadcast());
+            fx.peer.Reply(Device(Family::Ub, 0x0BAD, "intruder"));
+            QTRY_COMPARE(fx.w->Table(Family::Ub).Count(), 1u);
+            QCOMPARE(int(fx.w->Table(Family::Ub).Record(0)[11]), 0xAD);
+            dlg->controlAs<QLineEdit>(PROMPT_PASSWORD)->setText(PASSWORD);
+            QTest::mouseClick(dlg->control(PROMPT_OK), Qt::LeftButton);
+        });
+        fx.Save();
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        QCOMPARE(Slice(*sent, ub::MAC, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+        QVERIFY(Slice(*sent, ub::PASSWORD, 8) == Bytes({'s', '3', 'c', 'r', 'e', 't', '!', 0}));
+    }
+
+    void stationDhcpZeroesAndRestoresTheStationAddresses() {
+        CSaveFixture fx(Family::Ub3);
+        fx.List({Device(Family::Ub3, 0x4D5E)});
+        fx.Select(0);
+        auto& w = *fx.w;
+        SetIp(w, IDC_STA_IP, 0x01020304); // typed, then lost
+        QTest::mouseClick(w.control(IDC_STA_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w.controlAs<CIpAddressCtrl>(IDC_STA_IP)->Text(), QString("0.0.0.0"));
+        QVERIFY(!w.IsControlEnabled(IDC_STA_GATEWAY));
+        QTest::mouseClick(w.control(IDC_STA_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w.controlAs<CIpAddressCtrl>(IDC_STA_IP)->Text(), QString("172.16.0.9"));
+        QVERIFY(w.IsControlEnabled(IDC_STA_GATEWAY));
+        // Station mode off closes the station controls, on opens them even with DHCP ticked.
+        QTest::mouseClick(w.control(IDC_STA_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.control(IDC_STA_MODE), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!w.IsControlEnabled(IDC_STA_DHCP));
+        QVERIFY(!w.IsControlEnabled(IDC_STA_IP));
+        QTest::mouseClick(w.control(IDC_STA_MODE), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(w.IsControlEnabled(IDC_STA_DHCP));
+        QVERIFY(w.IsControlEnabled(IDC_STA_IP));
+    }
+
+    void changePasswordSendsThePassRecord_data() {
+        QTest::addColumn<int>("family");
+        QTest::newRow("UB") << int(Family::Ub);
+        QTest::newRow("UB2") << int(Family::Ub2);
+        QTest::newRow("UB3") << int(Family::Ub3);
+    }
+    void changePasswordSendsThePassRecord() {
+        QFETCH(int, family);
+        const auto f = static_cast<Family>(family);
+        CSaveFixture fx(f);
+        fx.List({Device(f, 0x4D5E)});
+        fx.Select(0);
+        Answer({{1015, PASSWORD}, {1017, "fifteen-chars!!"}, {1018, "fifteen-chars!!"}}, {1016});
+        QTest::mouseClick(fx.w->control(IDC_CHANGE_PASSWORD), Qt::LeftButton);
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        Bytes expected(Info(f).recordSize, 0);
+        std::copy_n("PASS", 4, expected.begin());
+        const std::uint8_t mac[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        std::copy(std::begin(mac), std::end(mac), expected.begin() + ub::MAC);
+        std::copy_n("fifteen-chars!!", 15, expected.begin() + ub::PASSWORD);
+        QVERIFY(*sent == expected);
+        QVERIFY(!fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        QVERIFY(fx.w->SearchTimer().isActive());
+    }
+
+    void changePasswordRefusals() {
+        {
+            CSaveFixture fx(Family::Relay);
+            fx.List({RelayInfo(1, {10, 0, 0, 1}, "one")});
+            fx.Select(0);
+            fx.w->OnChangePassword();
+            QCOMPARE(fx.rec.Messages(), std::vector<int>{130});
+        }
+        {
+            CSaveFixture fx(Family::Ub);
+            fx.List({Device(Family::Ub, 0x4D5E)});
+            fx.w->OnChangePassword();
+            QCOMPARE(fx.rec.Messages(), std::vector<int>{112});
+            fx.Select(0);
+            Answer({{1015, "wrong"}, {1017, "a"}, {1018, "b"}}, {1016, 1019});
+            fx.w->OnChangePassword();
+            QCOMPARE(fx.rec.Messages(), (std::vector<int>{112, 104}));
+            QVERIFY(!fx.Sent());
+        }
+    }
+};
+
+QTEST_MAIN(SaveTest)
+#include "save_tests.moc"
