@@ -1,6 +1,7 @@
 #include "platform/dialog_base.h"
 
 #include "controls/ip_address_ctrl.h"
+#include "controls/my_color_edit.h"
 #include "platform/ui_language.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ QString Utf8(const char* s) {
 }
 
 QWidget* CreateColorEdit(QWidget* parent) {
-    return new QLineEdit(parent);
+    return new CMyColorEdit(parent);
 }
 
 QWidget* CreateListView(QWidget* parent) {
