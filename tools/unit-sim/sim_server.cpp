@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -125,6 +126,8 @@ void CSimServer::Stop() {
 }
 
 void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const {
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
     for (const SimReply& reply : replies) {
         const sockaddr_in to = SockAddr(reply.to.address, reply.to.port);
         // Never from the family socket: bound to loopback that would be a genuine quit.
@@ -139,10 +142,19 @@ void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& tr
             n = sendto(fd, reply.bytes.data(), reply.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                        sizeof to);
         } while (n < 0 && errno == EINTR);
-        if (n < 0)
+        if (n < 0) {
             trace.OnSendFailed(reply.to, errno);
-        else
+        } else {
             trace.OnSent(reply.to, reply.bytes);
+            ++sent;
+        }
+    }
+    // The benchmarks compare the program's pace with the sender's.
+    if (sent > 1) {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+        trace.OnNote(std::string("family ") + FamilyWord(trace.TraceFamily()) + ": sent " + std::to_string(sent) +
+                     " replies in " + std::to_string(us) + " us");
     }
 }
 

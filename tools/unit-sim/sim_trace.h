@@ -26,6 +26,7 @@ public:
     bool OpenRecord(const std::string& path, std::string& error);
     bool OpenLog(const std::string& path, std::string& error);
     void SetConsole(bool on) { m_bConsole = on; }
+    Family TraceFamily() const { return m_family; }
 
     void OnReceived(SimPeer from, std::span<const std::uint8_t> bytes);
     void OnSent(SimPeer to, std::span<const std::uint8_t> bytes);

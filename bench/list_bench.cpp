@@ -1,0 +1,68 @@
+// The UI thread's cost per stored reply, with 10 and with 500 rows already in the list.
+// A reply appends one row; the cost must not grow with the rows already shown.
+#include "app/main_window.h"
+#include "platform/adapter_query.h"
+#include "platform/debug_output.h"
+#include "platform/ui_language.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+using namespace orv;
+
+namespace {
+
+std::vector<std::uint8_t> Reply(std::uint32_t n) {
+    std::vector<std::uint8_t> r(UB3_RECORD_SIZE, 0);
+    std::copy_n("find", 4, r.begin());
+    r[10] = static_cast<std::uint8_t>(n >> 8);
+    r[11] = static_cast<std::uint8_t>(n);
+    std::copy_n("Device name", 11, r.begin() + 64);
+    return r;
+}
+
+void BM_ReplyWithRowsShown(benchmark::State& state) {
+    const auto shown = static_cast<std::uint32_t>(state.range(0));
+    SetAdapterQueryOverride([] { return std::optional(std::vector<AdapterInfo>{}); });
+    CZRDetectorDlg w;
+    CDeviceTable& table = w.Table(Family::Ub3);
+    std::vector<std::vector<std::uint8_t>> replies;
+    for (std::uint32_t i = 0; i < TABLE_FILL_LIMIT; ++i)
+        replies.push_back(Reply(i));
+    // Refill every few replies so the list stays near the wanted size.
+    const std::uint32_t refillAt = std::min<std::uint32_t>(shown + 10, TABLE_FILL_LIMIT);
+    std::uint32_t next = refillAt;
+    for (auto _ : state) {
+        if (next >= refillAt) {
+            state.PauseTiming();
+            w.ClearList();
+            table.Clear();
+            for (std::uint32_t i = 0; i < shown; ++i)
+                table.Store(replies[i]);
+            w.RebuildList(Family::Ub3);
+            next = shown;
+            state.ResumeTiming();
+        }
+        // What the window does for one stored reply.
+        table.Store(replies[next++]);
+        w.OnDetect(Family::Ub3, 0);
+    }
+    state.counters["rows"] = static_cast<double>(w.List()->topLevelItemCount());
+}
+BENCHMARK(BM_ReplyWithRowsShown)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    SetUiLanguage(UiLanguage::English);
+    SetDebugOutputSink([](std::string_view) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
