@@ -126,6 +126,7 @@ private:
     void SetRegistrationTypes(const QStringList& types);
     void CheckOnlyFamily(Family chosen);
     void ShowModeButtons(bool show);
+    void ShowRelayDeviceFamily(Family family);
 
     void SaveRelayServer();
     void SaveDevice(Family f);

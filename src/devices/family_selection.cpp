@@ -46,7 +46,8 @@ void CZRDetectorDlg::OnBnClickedFamilyRelay() {
     ClearPanel();
 }
 
-void CZRDetectorDlg::OnBnClickedFamilyUb() {
+// UB and UB3 share one shape; only UB3 has the Wi-Fi block.
+void CZRDetectorDlg::ShowRelayDeviceFamily(Family family) {
     SetRegistrationTypes(RL_TYPES);
     SetControlText(IDC_BUYER, QString());
     ClearList();
@@ -54,14 +55,16 @@ void CZRDetectorDlg::OnBnClickedFamilyUb() {
         EnableControl(id, true);
     ShowControl(IDC_DHCP, true);
     ShowControl(IDC_CHANGE_PASSWORD, true);
-    CheckOnlyFamily(Family::Ub);
+    CheckOnlyFamily(family);
     ShowModeButtons(true);
     ShowControl(IDC_RELAY2_LABEL, false);
     ShowControl(IDC_RELAY2, false);
-    EnableWifiBlock(false);
+    EnableWifiBlock(family == Family::Ub3);
     SetControlText(IDC_RELAY1_LABEL, LoadString(139));
     ClearPanel();
 }
+
+void CZRDetectorDlg::OnBnClickedFamilyUb() { ShowRelayDeviceFamily(Family::Ub); }
 
 void CZRDetectorDlg::OnBnClickedFamilyUb2() {
     SetRegistrationTypes(SMS_TYPES);
@@ -83,22 +86,7 @@ void CZRDetectorDlg::OnBnClickedFamilyUb2() {
     ClearPanel();
 }
 
-void CZRDetectorDlg::OnBnClickedFamilyUb3() {
-    SetRegistrationTypes(RL_TYPES);
-    SetControlText(IDC_BUYER, QString());
-    ClearList();
-    for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME})
-        EnableControl(id, true);
-    ShowControl(IDC_DHCP, true);
-    ShowControl(IDC_CHANGE_PASSWORD, true);
-    CheckOnlyFamily(Family::Ub3);
-    ShowModeButtons(true);
-    EnableWifiBlock(true);
-    ShowControl(IDC_RELAY2_LABEL, false);
-    ShowControl(IDC_RELAY2, false);
-    SetControlText(IDC_RELAY1_LABEL, LoadString(139));
-    ClearPanel();
-}
+void CZRDetectorDlg::OnBnClickedFamilyUb3() { ShowRelayDeviceFamily(Family::Ub3); }
 
 void CZRDetectorDlg::OnBnClickedMode(int button) {
     if (!IsChecked(button))

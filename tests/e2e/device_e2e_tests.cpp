@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 using namespace orv;
+using orvtest::Answer;
 
 namespace {
 
@@ -24,19 +26,6 @@ QStringList Row(QTreeWidget* list, int row) {
     for (int c = 0; c < list->columnCount(); ++c)
         cells << list->topLevelItem(row)->text(c);
     return cells;
-}
-
-// Answers the next modal dialog: fills edits by id, then clicks the buttons in order.
-void Answer(std::vector<std::pair<int, QString>> texts, std::vector<int> clicks) {
-    QTimer::singleShot(0, [texts, clicks] {
-        auto* dlg = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        for (const auto& [id, text] : texts)
-            dlg->controlAs<QLineEdit>(id)->setText(text);
-        for (int id : clicks)
-            if (dlg->isVisible())
-                QTest::mouseClick(dlg->control(id), Qt::LeftButton);
-    });
 }
 
 constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;

@@ -31,6 +31,26 @@ std::unique_ptr<CZRDetectorDlg> OpenWindow() {
     return w;
 }
 
+// Opens the window (its start-up search goes to relay servers), then searches family f,
+// whose broadcast `peer` sees.
+std::unique_ptr<CZRDetectorDlg> OpenWindowSearching(Family f, CUnitPeer& peer) {
+    CUnitPeer relay(Family::Relay);
+    auto w = OpenWindow();
+    if (!relay.NextBroadcast())
+        return nullptr;
+    w->SetCheck(Info(f).buttonId, true);
+    w->OnBnClickedSearch();
+    return peer.NextBroadcast() ? std::move(w) : nullptr;
+}
+
+// The rows of a data-driven test over the three device families.
+void AddDeviceFamilyRows() {
+    QTest::addColumn<int>("family");
+    QTest::newRow("UB") << int(Family::Ub);
+    QTest::newRow("UB2") << int(Family::Ub2);
+    QTest::newRow("UB3") << int(Family::Ub3);
+}
+
 const AdapterInfo LOOPBACK_ADAPTER{"Loopback test adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
 
 } // namespace
@@ -221,17 +241,11 @@ private slots:
         QVERIFY(!receiver.Running());
     }
 
-    void deviceFamiliesBroadcastTheirFindRecord_data() {
-        QTest::addColumn<int>("family");
-        QTest::addColumn<int>("button");
-        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB);
-        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2);
-        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3);
-    }
+    void deviceFamiliesBroadcastTheirFindRecord_data() { AddDeviceFamilyRows(); }
     void deviceFamiliesBroadcastTheirFindRecord() {
         QFETCH(int, family);
-        QFETCH(int, button);
         const auto f = static_cast<Family>(family);
+        const int button = Info(f).buttonId;
         CRecorder rec;
         CUnitPeer relay(Family::Relay);
         auto w = OpenWindow();
@@ -252,27 +266,21 @@ private slots:
 
     void deviceRowsShowTheirFamilysFields_data() {
         QTest::addColumn<int>("family");
-        QTest::addColumn<int>("button");
         QTest::addColumn<QStringList>("station");
         const QStringList none{"", "", "", "", ""};
-        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB) << none;
-        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2) << none;
-        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3)
+        QTest::newRow("UB") << int(Family::Ub) << none;
+        QTest::newRow("UB2") << int(Family::Ub2) << none;
+        QTest::newRow("UB3") << int(Family::Ub3)
                              << QStringList{"00:1a:2b:3c:4d:5e", "172.16.0.9", "255.255.0.0", "172.16.0.1", "255"};
     }
     void deviceRowsShowTheirFamilysFields() {
         QFETCH(int, family);
-        QFETCH(int, button);
         QFETCH(QStringList, station);
         const auto f = static_cast<Family>(family);
         CRecorder rec;
-        CUnitPeer relay(Family::Relay);
-        auto w = OpenWindow();
-        QVERIFY(relay.NextBroadcast());
         CUnitPeer peer(f);
-        w->SetCheck(button, true);
-        w->OnBnClickedSearch();
-        QVERIFY(peer.NextBroadcast());
+        auto w = OpenWindowSearching(f, peer);
+        QVERIFY(w);
 
         Bytes find = DeviceFind(f, 0x0102, {10, 20, 30, 40}, std::string(28, 'N'), 0xFF);
         if (f == Family::Ub3) {
@@ -286,25 +294,14 @@ private slots:
         QCOMPARE(RowTexts(w->List(), 0), expected);
     }
 
-    void everyFamilyKeepsAtMost511_data() {
-        QTest::addColumn<int>("family");
-        QTest::addColumn<int>("button");
-        QTest::newRow("UB") << int(Family::Ub) << int(IDC_FAMILY_UB);
-        QTest::newRow("UB2") << int(Family::Ub2) << int(IDC_FAMILY_UB2);
-        QTest::newRow("UB3") << int(Family::Ub3) << int(IDC_FAMILY_UB3);
-    }
+    void everyFamilyKeepsAtMost511_data() { AddDeviceFamilyRows(); }
     void everyFamilyKeepsAtMost511() {
         QFETCH(int, family);
-        QFETCH(int, button);
         const auto f = static_cast<Family>(family);
         CRecorder rec;
-        CUnitPeer relay(Family::Relay);
-        auto w = OpenWindow();
-        QVERIFY(relay.NextBroadcast());
         CUnitPeer peer(f);
-        w->SetCheck(button, true);
-        w->OnBnClickedSearch();
-        QVERIFY(peer.NextBroadcast());
+        auto w = OpenWindowSearching(f, peer);
+        QVERIFY(w);
         const std::string stored = std::string("HHHHHHHH From ") + (f == Family::Ub ? "UB" : f == Family::Ub2 ? "UB2" : "UB3") +
                                    " server message find reply.";
         int sent = 0;

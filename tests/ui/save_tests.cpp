@@ -53,19 +53,6 @@ Bytes Slice(const Bytes& b, std::size_t offset, std::size_t size) {
                  b.begin() + static_cast<std::ptrdiff_t>(offset + size));
 }
 
-// Answers the next modal dialog: fills edits by id, then clicks the buttons in order.
-void Answer(std::vector<std::pair<int, QString>> texts, std::vector<int> clicks) {
-    QTimer::singleShot(0, [texts, clicks] {
-        auto* dlg = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        for (const auto& [id, text] : texts)
-            dlg->controlAs<QLineEdit>(id)->setText(text);
-        for (int id : clicks)
-            if (dlg->isVisible())
-                QTest::mouseClick(dlg->control(id), Qt::LeftButton);
-    });
-}
-
 constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;
 
 class CSaveFixture {

@@ -6,10 +6,15 @@
 #include "core/families.h"
 #include "platform/adapter_query.h"
 #include "platform/debug_output.h"
+#include "platform/dialog_base.h"
 #include "platform/message_box.h"
 #include "platform/udp_socket.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <arpa/inet.h>
@@ -150,6 +155,20 @@ inline Bytes RelayInfo(std::uint8_t macTail, std::array<std::uint8_t, 4> ip, con
         b[20 + i] = static_cast<std::uint8_t>(name[i]);
     b[36] = dhcp;
     return b;
+}
+
+// Answers the next modal dialog of ours: fills its edits by id, then clicks the buttons
+// in order (a click that closed the dialog ends the list).
+inline void Answer(std::vector<std::pair<int, QString>> texts, std::vector<int> clicks) {
+    QTimer::singleShot(0, [texts, clicks] {
+        auto* dlg = qobject_cast<orv::CDialogBase*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        for (const auto& [id, text] : texts)
+            dlg->controlAs<QLineEdit>(id)->setText(text);
+        for (int id : clicks)
+            if (dlg->isVisible())
+                QTest::mouseClick(dlg->control(id), Qt::LeftButton);
+    });
 }
 
 // A device's "find" answer of its family's size with the fields the list shows.
