@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         return Fail(error);
 
     CSimServer server;
+    server.SetTiming(options.timing);
     InstallStopHandlers(server.StopFd());
     const std::uint16_t port = orv::Info(options.family).port;
     if (!server.Open(options.bindAddress, port, error))

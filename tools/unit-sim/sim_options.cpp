@@ -128,6 +128,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
             return true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
+        } else if (arg == "--timing") {
+            options.timing = true;
         } else if (arg == "--family") {
             if (!value(v))
                 return false;
@@ -274,6 +276,8 @@ Options:
   --codepage CP     send texts in this code page (e.g. CP949, CP1252); by
                     default the bytes as typed are sent.
   --quiet, -q       print nothing but errors.
+  --timing          after each burst of answers, print "family F: sent N replies
+                    in T us" (for the benchmarks; printed even with --quiet).
   --log FILE        append one line per datagram received or sent. Password
                     bytes of device records are masked.
   --record FILE     append every datagram received as one line

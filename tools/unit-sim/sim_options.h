@@ -16,6 +16,7 @@ struct SimOptions {
     std::string recordPath;
     SimHostile hostile; // its seed is random unless --seed is given
     bool quiet = false;
+    bool timing = false; // report how long each burst of answers took
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -150,11 +151,12 @@ void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& tr
         }
     }
     // The benchmarks compare the program's pace with the sender's.
-    if (sent > 1) {
+    if (m_bTiming && sent > 1) {
         const auto us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-        trace.OnNote(std::string("family ") + FamilyWord(trace.TraceFamily()) + ": sent " + std::to_string(sent) +
-                     " replies in " + std::to_string(us) + " us");
+        std::printf("unit-sim: family %s: sent %zu replies in %lld us\n", FamilyWord(trace.TraceFamily()), sent,
+                    static_cast<long long>(us));
+        std::fflush(stdout);
     }
 }
 

@@ -31,11 +31,14 @@ public:
 
     // Safe to call from another thread or a signal handler, also before Run().
     void Stop();
+    // Print how long each burst of answers took.
+    void SetTiming(bool on) { m_bTiming = on; }
     // The descriptor Stop() writes to, for a signal handler that cannot reach the object.
     int StopFd() const { return m_nWake[1]; }
 
 private:
     int m_nSocket = -1;
+    bool m_bTiming = false;
     int m_nOwnSocket = -1;
     std::uint32_t m_nOwnAddress = 0;
     int m_nWake[2] = {-1, -1};
