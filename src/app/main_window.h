@@ -5,6 +5,7 @@
 #include "core/device_table.h"
 #include "core/families.h"
 #include "core/text_codec.h"
+#include "discovery/hand_off_queue.h"
 #include "discovery/receiver.h"
 #include "platform/dialog_base.h"
 #include "platform/udp_socket.h"
@@ -145,6 +146,8 @@ private:
     CDeviceTable m_ub3Table{Family::Ub3};
     std::array<CDeviceTable*, 4> m_tables{&m_relayTable, &m_ubTable, &m_ub2Table, &m_ub3Table};
 
+    // Receivers hand their events to the UI thread through it; it outlives them.
+    CHandOffQueue m_handOffQueue;
     // Relay, UB, UB2, UB3 (m_sockRelay .. m_sockUB3) and their receivers (m_hRecvRelay ..).
     std::array<CUdpSocket, 4> m_sockets;
     std::array<std::unique_ptr<CReceiver>, 4> m_receivers;

@@ -3,8 +3,8 @@
 #include "core/datagrams.h"
 #include "platform/debug_output.h"
 
-#include <QMetaObject>
-#include <QObject>
+#include "discovery/hand_off_queue.h"
+
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -28,9 +28,9 @@ void LogEvent(Family family, const Classified& c) {
 
 } // namespace
 
-CReceiver::CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, QObject* uiContext,
+CReceiver::CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue,
                      Handler handler)
-    : m_family(family), m_socket(socket), m_table(table), m_uiContext(uiContext), m_handler(std::move(handler)) {}
+    : m_family(family), m_socket(socket), m_table(table), m_uiQueue(uiQueue), m_handler(std::move(handler)) {}
 
 CReceiver::~CReceiver() {
     Stop();
@@ -80,20 +80,17 @@ bool CReceiver::Deliver(int param) {
     }
     // The handler is copied into the call: the UI may destroy this receiver while the
     // handler runs (a search inside the handler replaces it).
-    QMetaObject::invokeMethod(
-        m_uiContext.data(),
-        [handOff, handler = m_handler, param] {
-            {
-                std::lock_guard lock(handOff->mutex);
-                if (handOff->abandoned)
-                    return;
-            }
-            handler(param);
+    m_uiQueue.Post([handOff, handler = m_handler, param] {
+        {
             std::lock_guard lock(handOff->mutex);
-            handOff->finished = true;
-            handOff->done.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (handOff->abandoned)
+                return;
+        }
+        handler(param);
+        std::lock_guard lock(handOff->mutex);
+        handOff->finished = true;
+        handOff->done.notify_all();
+    });
     bool delivered;
     {
         std::unique_lock lock(handOff->mutex);

@@ -11,7 +11,6 @@
 #include "core/families.h"
 #include "platform/udp_socket.h"
 
-#include <QPointer>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -19,9 +18,9 @@
 #include <mutex>
 #include <thread>
 
-class QObject;
-
 namespace orv {
+
+class CHandOffQueue;
 
 class CReceiver {
 public:
@@ -29,7 +28,8 @@ public:
     // 1 for a relay server's acknowledgement.
     using Handler = std::function<void(int param)>;
 
-    CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, QObject* uiContext, Handler handler);
+    // `uiQueue` must outlive the receiver.
+    CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue, Handler handler);
     ~CReceiver();
     CReceiver(const CReceiver&) = delete;
     CReceiver& operator=(const CReceiver&) = delete;
@@ -57,7 +57,7 @@ private:
     Family m_family;
     const CUdpSocket& m_socket;
     CDeviceTable& m_table;
-    QPointer<QObject> m_uiContext;
+    CHandOffQueue& m_uiQueue;
     Handler m_handler;
 
     int m_wakeFd = -1;

@@ -66,7 +66,7 @@ void CZRDetectorDlg::OnBnClickedSearch() {
         // that a receiver stopped inside its hand-off never read: left there it would end
         // the new receiver at once.
         sock.DiscardPending();
-        auto receiver = std::make_unique<CReceiver>(f, sock, Table(f), this,
+        auto receiver = std::make_unique<CReceiver>(f, sock, Table(f), m_handOffQueue,
                                                     [this, f](int param) { OnDetect(f, param); });
         if (receiver->Start())
             m_receivers[Index(f)] = std::move(receiver);

@@ -225,8 +225,8 @@ private slots:
         QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_RELAY));
         CDeviceTable table(Family::Relay);
         int delivered = 0;
-        QObject context;
-        CReceiver receiver(Family::Relay, sock, table, &context, [&](int) { ++delivered; });
+        CHandOffQueue queue;
+        CReceiver receiver(Family::Relay, sock, table, queue, [&](int) { ++delivered; });
         QVERIFY(receiver.Start());
         CUnitPeer peer(Family::Relay);
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "pending"));
@@ -235,8 +235,8 @@ private slots:
             QThread::msleep(10);
         QCOMPARE(table.Count(), 1u);
         receiver.Stop();
+        queue.RunPending();
         QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
         QCOMPARE(delivered, 0);
         QVERIFY(!receiver.Running());
     }
@@ -353,6 +353,11 @@ private slots:
     }
 
     void escapeAlsoStopsReceiversAndClosesSockets() {
+#if defined(__SANITIZE_THREAD__)
+        // Showing a window starts Qt's (uninstrumented) thread pool, whose own races
+        // ThreadSanitizer reports; the receivers are covered by the other tests.
+        QSKIP("shows a window");
+#endif
         CRecorder rec;
         CUnitPeer peer(Family::Relay);
         auto w = OpenWindow();
