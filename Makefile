@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: deps build run test bench clean format
+.PHONY: deps build run test fuzz bench clean format
 
 deps:
 	@scripts/install-deps
@@ -13,6 +13,10 @@ run: build
 
 test: build
 	ctest --preset default
+	scripts/run-fuzz 10
+
+fuzz: deps
+	scripts/run-fuzz 300
 
 bench: deps
 	cmake --preset bench
