@@ -46,7 +46,9 @@ QString SenderTime(const char* family) {
         for (const QByteArray& line : f.readAll().split('\n')) {
             const auto m = re.match(QString::fromUtf8(line));
             if (m.hasMatch())
-                found = QString("%1 replies in %2 ms").arg(m.captured(1)).arg(m.captured(2).toDouble() / 1000.0, 0, 'f', 2);
+                found = QString("%1 replies in %2 ms")
+                            .arg(m.captured(1))
+                            .arg(m.captured(2).toDouble() / 1000.0, 0, 'f', 2);
         }
     }
     return found;
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
         QTest::qWait(300);
         std::printf("%-5s rows %3d/511, first to 511th row shown: %s; sender: %s; RSS %ld KiB\n", run.name,
                     list->topLevelItemCount(),
-                    last < 0 ? "not reached" : QString("%1 ms").arg((last - first) / 1e6, 0, 'f', 2).toUtf8().constData(),
+                    last < 0 ? "not reached"
+                             : QString("%1 ms").arg((last - first) / 1e6, 0, 'f', 2).toUtf8().constData(),
                     SenderTime(run.name).toUtf8().constData(), ResidentKiB());
     }
 
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     QElapsedTimer held;
     held.start();
     w.OnBnClickedSearch(); // replaces a running receiver: 200 ms + 300 ms by design
-    std::printf("UI thread held by a search (receiver running): %.1f ms (design: 500 ms)\n", held.nsecsElapsed() / 1e6);
+    std::printf("UI thread held by a search (receiver running): %.1f ms (design: 500 ms)\n",
+                held.nsecsElapsed() / 1e6);
     return 0;
 }

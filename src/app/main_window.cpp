@@ -16,11 +16,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 namespace orv {
@@ -30,7 +30,8 @@ namespace {
 constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {109, 110, 111, 144};
 
 QString DeviceCodePage() {
-    return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage()))).toString();
+    return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage())))
+        .toString();
 }
 } // namespace
 
@@ -38,8 +39,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
     m_searchTimer.setSingleShot(true);
     // A top-level window of its own: minimisable, with its own task-bar entry.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectHandlers();
 }
 
@@ -49,9 +50,13 @@ CZRDetectorDlg::~CZRDetectorDlg() {
         StopReceiversAndCloseSockets(200);
 }
 
-QTreeWidget* CZRDetectorDlg::List() const { return controlAs<QTreeWidget>(IDC_LIST); }
+QTreeWidget* CZRDetectorDlg::List() const {
+    return controlAs<QTreeWidget>(IDC_LIST);
+}
 
-bool CZRDetectorDlg::FamilyChecked(Family f) const { return IsChecked(Info(f).buttonId); }
+bool CZRDetectorDlg::FamilyChecked(Family f) const {
+    return IsChecked(Info(f).buttonId);
+}
 
 void CZRDetectorDlg::ConnectHandlers() {
     auto clicked = [this](int id, auto handler) {

@@ -36,7 +36,8 @@ void CZRDetectorDlg::OnChangePassword() {
         CUdpSocket& sock = Socket(f);
         if (!sock.IsOpen())
             return;
-        const Bytes record = BuildPassRecord(f, unit, m_codec.Encode(dialog.NewPassword().toStdString(), ub::NEW_PASSWORD_LIMIT));
+        const Bytes record = BuildPassRecord(
+            f, unit, m_codec.Encode(dialog.NewPassword().toStdString(), ub::NEW_PASSWORD_LIMIT));
         sock.SetBroadcast(true);
         sock.SendTo(record, BROADCAST_ADDRESS, Info(f).port);
         AfterSend();

@@ -81,8 +81,9 @@ void CZRDetectorDlg::SaveRelayServer() {
         return;
     }
     const auto ipBytes = Octets(ip), gatewayBytes = Octets(gateway), netmaskBytes = Octets(netmask);
-    const RelaySetRequest request = BuildRelaySetRequest({target, RELAY_INFO_SIZE}, dhcp == 1, ipBytes, gatewayBytes,
-                                                         netmaskBytes, DeviceBytes(IDC_NAME, relay::NAME_SIZE));
+    const RelaySetRequest request =
+        BuildRelaySetRequest({target, RELAY_INFO_SIZE}, dhcp == 1, ipBytes, gatewayBytes, netmaskBytes,
+                             DeviceBytes(IDC_NAME, relay::NAME_SIZE));
     sock.SetBroadcast(true);
     sock.SendTo(request, BROADCAST_ADDRESS, SEARCH_PORT_RELAY);
     AfterSend();
@@ -128,7 +129,8 @@ void CZRDetectorDlg::SaveDevice(Family f) {
         ShowMessage(msg.portMissing, this);
         return;
     }
-    fields.relayPort = static_cast<std::uint16_t>(static_cast<std::uint32_t>(DecimalValue(portText)) & 0xFFFF);
+    fields.relayPort =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(DecimalValue(portText)) & 0xFFFF);
     if (fields.relayPort == 0) {
         ShowMessage(msg.portZero, this);
         return;

@@ -33,7 +33,9 @@ public:
     std::span<std::uint8_t> MutableRecord(std::uint32_t i) { return {Slot(i), m_recordSize}; }
 
 private:
-    std::uint8_t* Slot(std::uint32_t i) const { return m_slots.get() + static_cast<std::size_t>(i) * m_recordSize; }
+    std::uint8_t* Slot(std::uint32_t i) const {
+        return m_slots.get() + static_cast<std::size_t>(i) * m_recordSize;
+    }
 
     std::size_t m_recordSize;
     std::size_t m_macOffset;

@@ -33,11 +33,11 @@ inline constexpr int WM_DETECT_UB3 = 1360;
 
 struct FamilyInfo {
     Family family;
-    int buttonId;            // family radio button of the main window
-    std::uint16_t port;      // local and remote UDP port
-    std::size_t recordSize;  // receive buffer size; also the size of every UB-family datagram
-    std::size_t macOffset;   // where the unit's MAC sits in a stored reply
-    int message;             // WM_DETECT_*
+    int buttonId;           // family radio button of the main window
+    std::uint16_t port;     // local and remote UDP port
+    std::size_t recordSize; // receive buffer size; also the size of every UB-family datagram
+    std::size_t macOffset;  // where the unit's MAC sits in a stored reply
+    int message;            // WM_DETECT_*
     const char* receiverName;
 };
 
@@ -48,7 +48,11 @@ inline constexpr std::array<FamilyInfo, 4> FAMILY_INFO = {{
     {Family::Ub3, 1029, SEARCH_PORT_UB3, UB3_RECORD_SIZE, 6, WM_DETECT_UB3, "DetectorRecvThreadUB3"},
 }};
 
-constexpr const FamilyInfo& Info(Family f) { return FAMILY_INFO[static_cast<std::size_t>(f)]; }
-constexpr std::size_t Index(Family f) { return static_cast<std::size_t>(f); }
+constexpr const FamilyInfo& Info(Family f) {
+    return FAMILY_INFO[static_cast<std::size_t>(f)];
+}
+constexpr std::size_t Index(Family f) {
+    return static_cast<std::size_t>(f);
+}
 
 } // namespace orv

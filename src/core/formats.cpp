@@ -7,8 +7,8 @@ namespace orv {
 std::string MacText(std::span<const std::uint8_t> mac, bool upperCase) {
     char buf[18];
     std::snprintf(buf, sizeof buf,
-                  upperCase ? "%02X:%02X:%02X:%02X:%02X:%02X" : "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1],
-                  mac[2], mac[3], mac[4], mac[5]);
+                  upperCase ? "%02X:%02X:%02X:%02X:%02X:%02X" : "%02x:%02x:%02x:%02x:%02x:%02x", mac[0],
+                  mac[1], mac[2], mac[3], mac[4], mac[5]);
     return buf;
 }
 

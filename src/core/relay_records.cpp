@@ -6,7 +6,8 @@
 namespace orv {
 
 RelaySetRequest BuildRelaySetRequest(std::span<const std::uint8_t> target, bool dhcp,
-                                     std::span<const std::uint8_t, 4> ip, std::span<const std::uint8_t, 4> gateway,
+                                     std::span<const std::uint8_t, 4> ip,
+                                     std::span<const std::uint8_t, 4> gateway,
                                      std::span<const std::uint8_t, 4> netmask, std::string_view nameBytes) {
     RelaySetRequest r{};
     r[relay::STX] = RELAY_STX;

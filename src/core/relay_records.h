@@ -21,9 +21,12 @@ using RelaySetRequest = std::array<std::uint8_t, RELAY_INFO_SIZE>;
 // `nameBytes` are code-page bytes; at most 16 go into the field, the rest is NUL, and
 // the end byte stays 3.
 RelaySetRequest BuildRelaySetRequest(std::span<const std::uint8_t> target, bool dhcp,
-                                     std::span<const std::uint8_t, 4> ip, std::span<const std::uint8_t, 4> gateway,
+                                     std::span<const std::uint8_t, 4> ip,
+                                     std::span<const std::uint8_t, 4> gateway,
                                      std::span<const std::uint8_t, 4> netmask, std::string_view nameBytes);
 
-inline bool RelayDhcpOn(std::span<const std::uint8_t> info) { return info[relay::DHCP] == 1; }
+inline bool RelayDhcpOn(std::span<const std::uint8_t> info) {
+    return info[relay::DHCP] == 1;
+}
 
 } // namespace orv

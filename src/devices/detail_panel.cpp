@@ -82,8 +82,9 @@ void CZRDetectorDlg::ClearPanel() {
 }
 
 void CZRDetectorDlg::EnableWifiBlock(bool enable) {
-    for (int id : {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
-                   IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
+    for (int id :
+         {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
+          IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
         EnableControl(id, enable);
 }
 

@@ -35,7 +35,8 @@ void CZRDetectorDlg::RefreshListName(Family family, std::uint32_t row) {
         m_staleRows.push_back(row);
 }
 
-void CZRDetectorDlg::OnListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+void CZRDetectorDlg::OnListSelectionChanged(const QItemSelection& selected,
+                                            const QItemSelection& deselected) {
     // Rows losing the selection report first, the row gaining it last, so the last one decides.
     for (const QItemSelection* part : {&deselected, &selected})
         for (const QModelIndex& index : part->indexes())
@@ -68,8 +69,10 @@ void CZRDetectorDlg::RebuildList(Family family) {
     }
     for (std::uint32_t row : m_staleRows)
         if (row < static_cast<std::uint32_t>(m_listRows))
-            List()->topLevelItem(static_cast<int>(row))
-                ->setText(1, QString::fromStdString(ListRowCells(family, Table(family).Record(row), row, m_codec)[1]));
+            List()
+                ->topLevelItem(static_cast<int>(row))
+                ->setText(1, QString::fromStdString(
+                                 ListRowCells(family, Table(family).Record(row), row, m_codec)[1]));
     m_staleRows.clear();
     AppendListRows(family);
     // A rebuilt list has no selection.

@@ -64,7 +64,9 @@ void CZRDetectorDlg::ShowRelayDeviceFamily(Family family) {
     ClearPanel();
 }
 
-void CZRDetectorDlg::OnBnClickedFamilyUb() { ShowRelayDeviceFamily(Family::Ub); }
+void CZRDetectorDlg::OnBnClickedFamilyUb() {
+    ShowRelayDeviceFamily(Family::Ub);
+}
 
 void CZRDetectorDlg::OnBnClickedFamilyUb2() {
     SetRegistrationTypes(SMS_TYPES);
@@ -86,7 +88,9 @@ void CZRDetectorDlg::OnBnClickedFamilyUb2() {
     ClearPanel();
 }
 
-void CZRDetectorDlg::OnBnClickedFamilyUb3() { ShowRelayDeviceFamily(Family::Ub3); }
+void CZRDetectorDlg::OnBnClickedFamilyUb3() {
+    ShowRelayDeviceFamily(Family::Ub3);
+}
 
 void CZRDetectorDlg::OnBnClickedMode(int button) {
     if (!IsChecked(button))
@@ -94,7 +98,9 @@ void CZRDetectorDlg::OnBnClickedMode(int button) {
     const bool server = button == IDC_MODE_SERVER;
     EnableControl(IDC_RELAY1, !server);
     EnableControl(IDC_PORT, !server);
-    SetControlText(IDC_RELAY1_LABEL, LoadString(button == IDC_MODE_CLIENT ? 139 : button == IDC_MODE_STANDALONE ? 140 : 141));
+    SetControlText(IDC_RELAY1_LABEL, LoadString(button == IDC_MODE_CLIENT       ? 139
+                                                : button == IDC_MODE_STANDALONE ? 140
+                                                                                : 141));
 }
 
 } // namespace orv

@@ -14,16 +14,21 @@ namespace orv {
 
 namespace {
 
-std::string Prefix(Family family) { return std::string("HHHHH ") + Info(family).receiverName; }
+std::string Prefix(Family family) {
+    return std::string("HHHHH ") + Info(family).receiverName;
+}
 
 // The UB2 receiver has always been quiet apart from its exit line.
-bool LogsEvents(Family family) { return family != Family::Ub2; }
+bool LogsEvents(Family family) {
+    return family != Family::Ub2;
+}
 
 void LogEvent(Family family, const Classified& c) {
     if (!LogsEvents(family))
         return;
     const bool quit = c.kind == DatagramKind::Quit;
-    DebugOutput(Prefix(family) + " recv " + c.word.data() + (quit ? " message exit.............." : " message .............."));
+    DebugOutput(Prefix(family) + " recv " + c.word.data() +
+                (quit ? " message exit.............." : " message .............."));
 }
 
 } // namespace
@@ -118,8 +123,8 @@ void CReceiver::Run() {
             break;
         }
         const std::size_t kept = std::min(r.length, info.recordSize);
-        const Classified c = ClassifyDatagram(m_family, window.first(kept), r.length,
-                                              r.senderAddress == LOOPBACK_ADDRESS);
+        const Classified c =
+            ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
         if (c.kind == DatagramKind::Quit) {
             LogEvent(m_family, c);
             endedByItself = true;

@@ -29,7 +29,8 @@ public:
     using Handler = std::function<void(int param)>;
 
     // `uiQueue` must outlive the receiver.
-    CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue, Handler handler);
+    CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue,
+              Handler handler);
     ~CReceiver();
     CReceiver(const CReceiver&) = delete;
     CReceiver& operator=(const CReceiver&) = delete;

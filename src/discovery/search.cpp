@@ -29,7 +29,8 @@ void CZRDetectorDlg::BindSockets() {
     for (Family f : ALL_FAMILIES) {
         const bool bound = Socket(f).IsOpen() && Socket(f).Bind(address, Info(f).port);
         if (f == Family::Relay)
-            DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. " : "HHHHHHHHHHHHH Bind Error............. ") +
+            DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. "
+                               : "HHHHHHHHHHHHH Bind Error............. ") +
                         address);
     }
 }

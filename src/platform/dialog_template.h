@@ -13,13 +13,13 @@ enum class CtlKind {
     CheckBox,
     Edit,
     PasswordEdit,
-    IpAddress,    // CIpAddressCtrl: four octet fields
-    DropList,     // drop-down list without an edit field
-    ListView,     // report-style list
-    Static,       // text label
-    GroupBox,     // frame without text
-    Icon,         // the application icon
-    ColorEdit,    // CMyColorEdit
+    IpAddress, // CIpAddressCtrl: four octet fields
+    DropList,  // drop-down list without an edit field
+    ListView,  // report-style list
+    Static,    // text label
+    GroupBox,  // frame without text
+    Icon,      // the application icon
+    ColorEdit, // CMyColorEdit
 };
 
 enum CtlFlag : std::uint32_t {
@@ -27,7 +27,7 @@ enum CtlFlag : std::uint32_t {
     CTL_HIDDEN = 1u << 0,
     CTL_DISABLED = 1u << 1,
     CTL_CHECKED = 1u << 2,
-    CTL_GROUP = 1u << 3,     // starts a radio group
+    CTL_GROUP = 1u << 3, // starts a radio group
     CTL_READONLY = 1u << 4,
     CTL_MULTILINE = 1u << 5, // push button whose label may wrap
 };
@@ -37,9 +37,9 @@ inline constexpr int ID_NONE = -1; // controls without an id (labels, frames)
 struct ControlSpec {
     int id;
     CtlKind kind;
-    const char* english;  // label in English (UTF-8); nullptr when the control has none
-    const char* korean;   // label in Korean (UTF-8)
-    int x, y, w, h;       // dialog units
+    const char* english; // label in English (UTF-8); nullptr when the control has none
+    const char* korean;  // label in Korean (UTF-8)
+    int x, y, w, h;      // dialog units
     std::uint32_t flags;
     const char* accessibleName; // for screen readers; nullptr: the label
 };

@@ -11,7 +11,9 @@ namespace {
 std::function<void(int, const QString&)> g_sink;
 }
 
-void SetMessageSink(std::function<void(int, const QString&)> sink) { g_sink = std::move(sink); }
+void SetMessageSink(std::function<void(int, const QString&)> sink) {
+    g_sink = std::move(sink);
+}
 
 void ShowMessage(int stringId, QWidget* parent) {
     const QString text = LoadString(stringId);
@@ -19,7 +21,8 @@ void ShowMessage(int stringId, QWidget* parent) {
         g_sink(stringId, text);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 

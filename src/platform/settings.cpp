@@ -19,6 +19,8 @@ void WriteProfileString(const QString& section, const QString& entry, const QStr
     s.setValue(section + "/" + entry, value);
 }
 
-QVariant ReadSetting(const QString& key, const QVariant& defaultValue) { return Store().value(key, defaultValue); }
+QVariant ReadSetting(const QString& key, const QVariant& defaultValue) {
+    return Store().value(key, defaultValue);
+}
 
 } // namespace orv

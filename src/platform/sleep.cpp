@@ -11,7 +11,9 @@ namespace {
 std::atomic<double> g_scale{1.0};
 }
 
-void SetSleepScale(double scale) { g_scale.store(scale); }
+void SetSleepScale(double scale) {
+    g_scale.store(scale);
+}
 
 int ScaledMilliseconds(int milliseconds) {
     return static_cast<int>(std::lround(milliseconds * g_scale.load()));

@@ -22,7 +22,9 @@ namespace {
 std::function<bool()> g_openFailureHook;
 }
 
-void SetSocketOpenFailureHook(std::function<bool()> hook) { g_openFailureHook = std::move(hook); }
+void SetSocketOpenFailureHook(std::function<bool()> hook) {
+    g_openFailureHook = std::move(hook);
+}
 
 bool CUdpSocket::Open() {
     Close();
@@ -53,7 +55,9 @@ bool CUdpSocket::SetBroadcast(bool on) {
     return ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &v, sizeof v) == 0;
 }
 
-void CUdpSocket::SetReceiveBuffer(int bytes) { ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
+void CUdpSocket::SetReceiveBuffer(int bytes) {
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
 
 bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, const std::string& address, std::uint16_t port) {
     in_addr a{};
@@ -62,7 +66,8 @@ bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, const std::string& a
     return SendTo(data, ntohl(a.s_addr), port);
 }
 
-bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOrderAddress, std::uint16_t port) {
+bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOrderAddress,
+                        std::uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);

@@ -36,8 +36,8 @@ public:
 
     struct Received {
         enum class Status { Datagram, Woken, Error } status = Status::Error;
-        std::size_t length = 0;           // the datagram's real length, even when it did not fit
-        std::uint32_t senderAddress = 0;  // host order
+        std::size_t length = 0;          // the datagram's real length, even when it did not fit
+        std::uint32_t senderAddress = 0; // host order
         std::uint16_t senderPort = 0;
     };
     // Waits for one datagram, or until `wakeFd` becomes readable (-1: no wake-up descriptor).

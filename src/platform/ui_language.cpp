@@ -16,8 +16,12 @@ UiLanguage CurrentUiLanguage() {
     return QLocale().language() == QLocale::Korean ? UiLanguage::Korean : UiLanguage::English;
 }
 
-void SetUiLanguage(UiLanguage language) { g_language.store(static_cast<int>(language)); }
+void SetUiLanguage(UiLanguage language) {
+    g_language.store(static_cast<int>(language));
+}
 
-const char* DefaultCodePage(UiLanguage language) { return language == UiLanguage::Korean ? "CP949" : "CP1252"; }
+const char* DefaultCodePage(UiLanguage language) {
+    return language == UiLanguage::Korean ? "CP949" : "CP1252";
+}
 
 } // namespace orv

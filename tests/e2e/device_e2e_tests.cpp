@@ -66,16 +66,35 @@ private slots:
     void everyFamilyIsListed_data() {
         QTest::addColumn<int>("family");
         QTest::addColumn<QStringList>("row");
-        QTest::newRow("UB") << int(Family::Ub)
-                            << QStringList{"1", "Gate", "00:1a:2b:3c:4d:01", "192.168.7.10", "255.255.255.0",
-                                           "192.168.7.1", "0", "", "", "", "", ""};
-        QTest::newRow("UB2") << int(Family::Ub2)
-                             << QStringList{"1", "SMS", "00:1a:2b:3c:4d:02", "192.168.7.20", "255.255.255.0",
-                                            "192.168.7.1", "1", "", "", "", "", ""};
-        QTest::newRow("UB3") << int(Family::Ub3)
-                             << QStringList{"1", "Wifi", "00:1a:2b:3c:4d:03", "192.168.7.30", "255.255.255.0",
-                                            "192.168.7.1", "0", "aa:bb:cc:00:11:22", "172.16.0.9", "255.255.0.0",
-                                            "172.16.0.1", "1"};
+        QTest::newRow("UB") << int(Family::Ub) << QStringList{"1",
+                                                              "Gate",
+                                                              "00:1a:2b:3c:4d:01",
+                                                              "192.168.7.10",
+                                                              "255.255.255.0",
+                                                              "192.168.7.1",
+                                                              "0",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              "",
+                                                              ""};
+        QTest::newRow("UB2") << int(Family::Ub2) << QStringList{"1",
+                                                                "SMS",
+                                                                "00:1a:2b:3c:4d:02",
+                                                                "192.168.7.20",
+                                                                "255.255.255.0",
+                                                                "192.168.7.1",
+                                                                "1",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                "",
+                                                                ""};
+        QTest::newRow("UB3")
+            << int(Family::Ub3)
+            << QStringList{"1",           "Wifi", "00:1a:2b:3c:4d:03", "192.168.7.30", "255.255.255.0",
+                           "192.168.7.1", "0",    "aa:bb:cc:00:11:22", "172.16.0.9",   "255.255.0.0",
+                           "172.16.0.1",  "1"};
     }
     void everyFamilyIsListed() {
         QFETCH(int, family);

@@ -30,7 +30,8 @@ private slots:
     void genuineUnitsAreListedThroughTheNoise() {
         std::atomic<int> exits{0};
         SetDebugOutputSink([&](std::string_view line) {
-            if (line.find(" exit..............") != std::string_view::npos && line.rfind("HHHHH Detector", 0) == 0)
+            if (line.find(" exit..............") != std::string_view::npos &&
+                line.rfind("HHHHH Detector", 0) == 0)
                 ++exits;
         });
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());

@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
-#include <cstdlib>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <net/if.h>
 #include <sys/wait.h>
 
@@ -58,7 +58,8 @@ private slots:
         CRecorder rec;
         CZRDetectorDlg w;
         w.OnInitDialog();
-        QCOMPARE(Entries(w), (QStringList{"127.0.0.1     LAN Adapter [00:1A:2B:3C:4D:5E]", "0.0.0.0     Wireless []"}));
+        QCOMPARE(Entries(w),
+                 (QStringList{"127.0.0.1     LAN Adapter [00:1A:2B:3C:4D:5E]", "0.0.0.0     Wireless []"}));
         QCOMPARE(w.controlAs<QComboBox>(IDC_ADAPTER)->currentIndex(), 0);
         QCOMPARE(w.AdapterIp(), QString("127.0.0.1"));
         // Choosing at start-up stores nothing.
@@ -146,14 +147,18 @@ private slots:
             names.push_back(a.description);
         // System order is interface-index order.
         const bool d1First = ::if_nametoindex("orvd1") < ::if_nametoindex("orvp1");
-        QCOMPARE(names, (d1First ? std::vector<std::string>{"orvd1", "orvp1"} : std::vector<std::string>{"orvp1", "orvd1"}));
+        QCOMPARE(names, (d1First ? std::vector<std::string>{"orvd1", "orvp1"}
+                                 : std::vector<std::string>{"orvp1", "orvd1"}));
         const auto& d1 = (*adapters)[d1First ? 0 : 1];
         const auto& p1 = (*adapters)[d1First ? 1 : 0];
         QCOMPARE(AdapterEntryText(d1), std::string("10.77.0.1     orvd1 [00:1A:2B:3C:4D:5E]"));
         QCOMPARE(p1.address, std::string("0.0.0.0"));
         QCOMPARE(p1.hardware.size(), std::size_t(6));
 
-        QCOMPARE(std::system("for i in 2 3 4 5 6 7 8; do ip link add orvd$i type veth peer name orvp$i || exit 1; done"), 0);
+        QCOMPARE(
+            std::system(
+                "for i in 2 3 4 5 6 7 8; do ip link add orvd$i type veth peer name orvp$i || exit 1; done"),
+            0);
         QCOMPARE(QueryAdapters()->size(), std::size_t(16));
         QCOMPARE(std::system("ip link add orvd9 type veth peer name orvp9"), 0);
         QVERIFY(!QueryAdapters().has_value());

@@ -10,15 +10,17 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
 #include <QThread>
+#include <QTreeWidget>
 
 using namespace orv;
 using namespace orvtest;
 
 namespace {
 
-int Entries(const char* dir) { return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int Entries(const char* dir) {
+    return static_cast<int>(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 Bytes Reply(Family f, int n) {
     if (f == Family::Relay) {

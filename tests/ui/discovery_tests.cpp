@@ -51,7 +51,8 @@ void AddDeviceFamilyRows() {
     QTest::newRow("UB3") << int(Family::Ub3);
 }
 
-const AdapterInfo LOOPBACK_ADAPTER{"Loopback test adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
+const AdapterInfo LOOPBACK_ADAPTER{
+    "Loopback test adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
 
 } // namespace
 
@@ -85,11 +86,11 @@ private slots:
         peer.Reply(RelayInfo(0x5F, {10, 1, 2, 3}, "Exactly16Chars!!", 0xFF, {10, 1, 2, 254}, {255, 0, 0, 0}));
         QTRY_COMPARE(w->List()->topLevelItemCount(), 2);
         QCOMPARE(RowTexts(w->List(), 0),
-                 (QStringList{"1", "Plant-A", "00:1a:2b:3c:4d:5e", "192.168.0.10", "255.255.255.0", "192.168.0.1", "1",
-                              "", "", "", "", ""}));
+                 (QStringList{"1", "Plant-A", "00:1a:2b:3c:4d:5e", "192.168.0.10", "255.255.255.0",
+                              "192.168.0.1", "1", "", "", "", "", ""}));
         QCOMPARE(RowTexts(w->List(), 1),
-                 (QStringList{"2", "Exactly16Chars!!", "00:1a:2b:3c:4d:5f", "10.1.2.3", "255.0.0.0", "10.1.2.254", "-1",
-                              "", "", "", "", ""}));
+                 (QStringList{"2", "Exactly16Chars!!", "00:1a:2b:3c:4d:5f", "10.1.2.3", "255.0.0.0",
+                              "10.1.2.254", "-1", "", "", "", "", ""}));
         QTRY_COMPARE(rec.Count("HHHHH DetectorRecvThread recv G message .............."), 2);
         QTRY_COMPARE(rec.Count("HHHHHHHH From server message G reply ."), 2);
     }
@@ -119,8 +120,9 @@ private slots:
         int sent = 0;
         for (int batch = 0; sent < 515; ++batch) {
             for (int i = 0; i < 40 && sent < 515; ++i, ++sent) {
-                Bytes r = RelayInfo(0, {10, 9, static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)},
-                                    "unit");
+                Bytes r = RelayInfo(
+                    0, {10, 9, static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)},
+                    "unit");
                 r[6] = static_cast<std::uint8_t>(sent >> 8);
                 r[7] = static_cast<std::uint8_t>(sent);
                 peer.Reply(r);
@@ -158,7 +160,9 @@ private slots:
     void strayDatagramsAreIgnoredAndReceiverKeepsRunning_data() {
         QTest::addColumn<QByteArray>("datagram");
         QTest::addColumn<QString>("from");
-        auto bytes = [](Bytes b) { return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())); };
+        auto bytes = [](Bytes b) {
+            return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
+        };
         Bytes oversized = RelayInfo(0x77, {10, 7, 7, 7}, "too-long");
         oversized.push_back(0x03);
         Bytes shortG = RelayInfo(0x77, {10, 7, 7, 7}, "short");
@@ -271,7 +275,8 @@ private slots:
         QTest::newRow("UB") << int(Family::Ub) << none;
         QTest::newRow("UB2") << int(Family::Ub2) << none;
         QTest::newRow("UB3") << int(Family::Ub3)
-                             << QStringList{"00:1a:2b:3c:4d:5e", "172.16.0.9", "255.255.0.0", "172.16.0.1", "255"};
+                             << QStringList{"00:1a:2b:3c:4d:5e", "172.16.0.9", "255.255.0.0", "172.16.0.1",
+                                            "255"};
     }
     void deviceRowsShowTheirFamilysFields() {
         QFETCH(int, family);
@@ -284,12 +289,14 @@ private slots:
 
         Bytes find = DeviceFind(f, 0x0102, {10, 20, 30, 40}, std::string(28, 'N'), 0xFF);
         if (f == Family::Ub3) {
-            const std::uint8_t sta[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 172, 16, 0, 9, 255, 255, 0, 0, 172, 16, 0, 1, 0xFF};
+            const std::uint8_t sta[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 172, 16, 0,   9,
+                                        255,  255,  0,    0,    172,  16,   0,   1,  0xFF};
             std::copy(std::begin(sta), std::end(sta), find.begin() + 308);
         }
         peer.Reply(find);
         QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QStringList expected{"1", QString(28, 'N'), "00:1a:2b:3c:01:02", "10.20.30.40", "255.255.255.0", "192.168.0.1", "255"};
+        QStringList expected{
+            "1", QString(28, 'N'), "00:1a:2b:3c:01:02", "10.20.30.40", "255.255.255.0", "192.168.0.1", "255"};
         expected += station;
         QCOMPARE(RowTexts(w->List(), 0), expected);
     }
@@ -302,7 +309,10 @@ private slots:
         CUnitPeer peer(f);
         auto w = OpenWindowSearching(f, peer);
         QVERIFY(w);
-        const std::string stored = std::string("HHHHHHHH From ") + (f == Family::Ub ? "UB" : f == Family::Ub2 ? "UB2" : "UB3") +
+        const std::string stored = std::string("HHHHHHHH From ") +
+                                   (f == Family::Ub    ? "UB"
+                                    : f == Family::Ub2 ? "UB2"
+                                                       : "UB3") +
                                    " server message find reply.";
         int sent = 0;
         while (sent < 520) {

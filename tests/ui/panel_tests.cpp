@@ -21,12 +21,15 @@ using namespace orvtest;
 
 namespace {
 
-constexpr std::array<int, 4> FAMILY_BUTTONS = {IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3};
-constexpr std::array<int, 12> WIFI_BLOCK = {IDC_AP_MODE,    IDC_AP_SSID,  IDC_AP_AUTH,     IDC_AP_PASSWORD,
-                                            IDC_STA_MODE,   IDC_STA_SSID, IDC_STA_AUTH,    IDC_STA_PASSWORD,
-                                            IDC_STA_IP,     IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP};
+constexpr std::array<int, 4> FAMILY_BUTTONS = {IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2,
+                                               IDC_FAMILY_UB3};
+constexpr std::array<int, 12> WIFI_BLOCK = {IDC_AP_MODE,  IDC_AP_SSID,     IDC_AP_AUTH,     IDC_AP_PASSWORD,
+                                            IDC_STA_MODE, IDC_STA_SSID,    IDC_STA_AUTH,    IDC_STA_PASSWORD,
+                                            IDC_STA_IP,   IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP};
 
-QString Ip(CZRDetectorDlg& w, int id) { return w.controlAs<CIpAddressCtrl>(id)->Text(); }
+QString Ip(CZRDetectorDlg& w, int id) {
+    return w.controlAs<CIpAddressCtrl>(id)->Text();
+}
 
 class CWindowFixture {
 public:
@@ -200,7 +203,8 @@ private slots:
         r[ub::STA_AUTH] = 7;
         r[ub::STA_DHCP] = static_cast<std::uint8_t>(staDhcp);
         std::copy_n("Lobby", 5, r.begin() + ub::AP_SSID);
-        const std::uint8_t sta[] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22, 172, 16, 0, 9, 255, 255, 0, 0, 172, 16, 0, 1};
+        const std::uint8_t sta[] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22, 172, 16, 0,
+                                    9,    255,  255,  0,    0,    172,  16,  0,  1};
         std::copy(std::begin(sta), std::end(sta), r.begin() + ub::STA_MAC);
         fx.Show(Family::Ub3, {r});
         fx.Select(0);
@@ -245,8 +249,8 @@ private slots:
         const QStringList rl{"RL_SWITCH", "RL_PUSH", "RL_SOCKET"};
         // Coming from a UB record in standalone mode: the relay button leaves the second
         // address's visibility and the label as they were.
-        QTest::newRow("relay") << int(Family::Relay) << false << false << false << false << false << false << QStringList{}
-                               << "Target Server";
+        QTest::newRow("relay") << int(Family::Relay) << false << false << false << false << false << false
+                               << QStringList{} << "Target Server";
         QTest::newRow("UB") << int(Family::Ub) << true << true << false << true << true << false << rl
                             << "Orvanta RL Address";
         QTest::newRow("UB2") << int(Family::Ub2) << true << false << true << true << false << false
@@ -316,7 +320,8 @@ private slots:
     }
 
     // Pictures of each family's panel for a person to look at:
-    //   ORV_SCREENSHOT_DIR=/tmp/shots xvfb-run -a scripts/in-netns build/default/tests/ui/ui_panel_tests screenshots
+    //   ORV_SCREENSHOT_DIR=/tmp/shots xvfb-run -a scripts/in-netns build/default/tests/ui/ui_panel_tests
+    //   screenshots
     void screenshots() {
         const QString dir = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
         if (dir.isEmpty())
@@ -338,8 +343,9 @@ private slots:
                 fx.Show(f, {r});
                 fx.Select(0);
                 QTest::qWait(50);
-                const QString name = QString("%1/panel-%2-%3.png")
-                                         .arg(dir, QString::number(int(f)), language == UiLanguage::Korean ? "ko" : "en");
+                const QString name =
+                    QString("%1/panel-%2-%3.png")
+                        .arg(dir, QString::number(int(f)), language == UiLanguage::Korean ? "ko" : "en");
                 QVERIFY(fx.w->grab().save(name));
             }
         }

@@ -13,12 +13,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
-#include <arpa/inet.h>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -75,7 +75,8 @@ inline void UseAdapters(std::vector<orv::AdapterInfo> adapters) {
 // Sees what the program broadcasts on one family port and answers from another socket.
 class CUnitPeer {
 public:
-    explicit CUnitPeer(orv::Family family, const char* replyFrom = "127.0.0.5") : m_port(orv::Info(family).port) {
+    explicit CUnitPeer(orv::Family family, const char* replyFrom = "127.0.0.5")
+        : m_port(orv::Info(family).port) {
         m_listen = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
@@ -118,7 +119,8 @@ public:
         int n = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(windowMs);
         while (std::chrono::steady_clock::now() < end) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (NextBroadcast(static_cast<int>(left.count()) + 1))
                 ++n;
         }
@@ -140,8 +142,8 @@ private:
 };
 
 // A relay server's 37-byte answer to a search.
-inline Bytes RelayInfo(std::uint8_t macTail, std::array<std::uint8_t, 4> ip, const char* name, std::uint8_t dhcp = 0,
-                       std::array<std::uint8_t, 4> gateway = {192, 168, 0, 1},
+inline Bytes RelayInfo(std::uint8_t macTail, std::array<std::uint8_t, 4> ip, const char* name,
+                       std::uint8_t dhcp = 0, std::array<std::uint8_t, 4> gateway = {192, 168, 0, 1},
                        std::array<std::uint8_t, 4> netmask = {255, 255, 255, 0}) {
     Bytes b(37, 0);
     b[0] = 0x02;
@@ -172,12 +174,12 @@ inline void Answer(std::vector<std::pair<int, QString>> texts, std::vector<int> 
 }
 
 // A device's "find" answer of its family's size with the fields the list shows.
-inline Bytes DeviceFind(orv::Family family, std::uint16_t macTail, std::array<std::uint8_t, 4> ip, const std::string& name,
-                        std::uint8_t dhcp = 0) {
+inline Bytes DeviceFind(orv::Family family, std::uint16_t macTail, std::array<std::uint8_t, 4> ip,
+                        const std::string& name, std::uint8_t dhcp = 0) {
     Bytes b(orv::Info(family).recordSize, 0);
     std::copy_n("find", 4, b.begin());
-    const std::uint8_t mac[6] = {0x00, 0x1A, 0x2B, 0x3C, static_cast<std::uint8_t>(macTail >> 8),
-                                 static_cast<std::uint8_t>(macTail)};
+    const std::uint8_t mac[6] = {
+        0x00, 0x1A, 0x2B, 0x3C, static_cast<std::uint8_t>(macTail >> 8), static_cast<std::uint8_t>(macTail)};
     std::copy(mac, mac + 6, b.begin() + 6);
     std::copy(ip.begin(), ip.end(), b.begin() + 12);
     const std::uint8_t netmask[4] = {255, 255, 255, 0}, gateway[4] = {192, 168, 0, 1};

@@ -153,9 +153,10 @@ void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& tr
     // The benchmarks compare the program's pace with the sender's.
     if (m_bTiming && sent > 1) {
         const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-        std::printf("unit-sim: family %s: sent %zu replies in %lld us\n", FamilyWord(trace.TraceFamily()), sent,
-                    static_cast<long long>(us));
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        std::printf("unit-sim: family %s: sent %zu replies in %lld us\n", FamilyWord(trace.TraceFamily()),
+                    sent, static_cast<long long>(us));
         std::fflush(stdout);
     }
 }
