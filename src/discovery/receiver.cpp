@@ -5,6 +5,9 @@
 
 #include "discovery/hand_off_queue.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -13,6 +16,11 @@
 namespace orv {
 
 namespace {
+
+// A full segment answers a search with up to 511 units back to back; the backlog takes
+// them off the kernel's receive buffer, which an unprivileged process cannot make large
+// enough for a burst of the largest records.
+constexpr std::size_t BACKLOG_SLOTS = 1024;
 
 std::string Prefix(Family family) {
     return std::string("HHHHH ") + Info(family).receiverName;
@@ -43,13 +51,21 @@ CReceiver::~CReceiver() {
         ::close(m_wakeFd);
 }
 
+CReceiver::Signal::~Signal() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
 bool CReceiver::Start() {
     if (m_thread.joinable())
         return false;
     m_table.Clear();
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0)
+    m_handled = std::make_shared<Signal>();
+    m_handled->fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0 || m_handled->fd < 0)
         return false;
+    m_backlog.resize(BACKLOG_SLOTS);
     m_running.store(true, std::memory_order_release);
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -64,13 +80,11 @@ void CReceiver::Stop() {
         if (m_pending) {
             std::lock_guard handOffLock(m_pending->mutex);
             m_pending->abandoned = true;
-            m_pending->done.notify_all();
         }
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto w = ::write(m_wakeFd, &one, sizeof one);
-    // Bounded: the thread blocks only in poll() with the eventfd, or in the hand-off wait
-    // that was just released.
+    // Bounded: the thread blocks only in poll() with the wake-up eventfd among its descriptors.
     m_thread.join();
     m_running.store(false, std::memory_order_release);
 }
@@ -85,26 +99,55 @@ bool CReceiver::Deliver(int param) {
     }
     // The handler is copied into the call: the UI may destroy this receiver while the
     // handler runs (a search inside the handler replaces it).
-    m_uiQueue.Post([handOff, handler = m_handler, param] {
+    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler, param] {
         {
             std::lock_guard lock(handOff->mutex);
             if (handOff->abandoned)
                 return;
         }
         handler(param);
-        std::lock_guard lock(handOff->mutex);
-        handOff->finished = true;
-        handOff->done.notify_all();
+        {
+            std::lock_guard lock(handOff->mutex);
+            handOff->finished = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(handled->fd, &one, sizeof one);
     });
     bool delivered;
-    {
-        std::unique_lock lock(handOff->mutex);
-        handOff->done.wait(lock, [&] { return handOff->finished || handOff->abandoned; });
-        delivered = handOff->finished && !handOff->abandoned;
+    for (;;) {
+        {
+            std::lock_guard lock(handOff->mutex);
+            if (handOff->finished || handOff->abandoned) {
+                delivered = handOff->finished && !handOff->abandoned;
+                break;
+            }
+        }
+        const bool backlogFull = m_backlogSize == m_backlog.size();
+        pollfd fds[3] = {{m_handled->fd, POLLIN, 0},
+                         {m_wakeFd, POLLIN, 0},
+                         {m_socket.Fd(), backlogFull ? short(0) : short(POLLIN), 0}};
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+            return false;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(m_handled->fd, &count, sizeof count);
+        }
+        if (fds[2].revents & POLLIN)
+            TakeIntoBacklog();
     }
     std::lock_guard lock(m_mutex);
     m_pending.reset();
     return delivered && !m_stop.load(std::memory_order_acquire);
+}
+
+void CReceiver::TakeIntoBacklog() {
+    Backlogged& slot = m_backlog[(m_backlogHead + m_backlogSize) % m_backlog.size()];
+    const auto r = m_socket.ReceiveNow({slot.bytes.data(), Info(m_family).recordSize});
+    if (r.status != CUdpSocket::Received::Status::Datagram)
+        return;
+    slot.length = r.length;
+    slot.sender = r.senderAddress;
+    ++m_backlogSize;
 }
 
 void CReceiver::Run() {
@@ -115,9 +158,22 @@ void CReceiver::Run() {
     bool endedByItself = false;
 
     while (!m_stop.load(std::memory_order_acquire)) {
-        const auto r = m_socket.Receive(window, m_wakeFd);
+        CUdpSocket::Received r;
+        if (m_backlogSize > 0) {
+            const Backlogged& next = m_backlog[m_backlogHead];
+            std::copy_n(next.bytes.begin(), info.recordSize, buffer);
+            r.status = CUdpSocket::Received::Status::Datagram;
+            r.length = next.length;
+            r.senderAddress = next.sender;
+            m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
+            --m_backlogSize;
+        } else {
+            r = m_socket.Receive(window, m_wakeFd);
+        }
         if (m_stop.load(std::memory_order_acquire))
             break;
+        if (r.status == CUdpSocket::Received::Status::Nothing)
+            continue;
         if (r.status != CUdpSocket::Received::Status::Datagram) {
             endedByItself = true;
             break;

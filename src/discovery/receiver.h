@@ -11,12 +11,13 @@
 #include "core/families.h"
 #include "platform/udp_socket.h"
 
+#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -44,16 +45,29 @@ public:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
 
 private:
+    // An eventfd the UI thread writes once it has handled a hand-off; shared with the
+    // queued work, which may outlive the receiver.
+    struct Signal {
+        int fd = -1;
+        ~Signal();
+    };
     struct HandOff {
         std::mutex mutex;
-        std::condition_variable done;
         bool finished = false;
         bool abandoned = false;
+    };
+    // A datagram taken from the socket while the window was busy with a hand-off.
+    struct Backlogged {
+        std::array<std::uint8_t, UB3_RECORD_SIZE> bytes{};
+        std::size_t length = 0;
+        std::uint32_t sender = 0;
     };
 
     void Run();
     // Returns false when the receiver was stopped while waiting.
     bool Deliver(int param);
+    // While a hand-off waits: keep the socket drained into the backlog.
+    void TakeIntoBacklog();
 
     Family m_family;
     const CUdpSocket& m_socket;
@@ -67,6 +81,12 @@ private:
     std::atomic<bool> m_running{false};
     std::mutex m_mutex; // guards m_pending
     std::shared_ptr<HandOff> m_pending;
+    std::shared_ptr<Signal> m_handled;
+    // Datagrams in arrival order, handled one by one after the hand-off in progress; fixed
+    // capacity, allocated at start. Only the receive thread touches it.
+    std::vector<Backlogged> m_backlog;
+    std::size_t m_backlogHead = 0;
+    std::size_t m_backlogSize = 0;
 };
 
 } // namespace orv

@@ -101,6 +101,11 @@ CUdpSocket::Received CUdpSocket::Receive(std::span<std::uint8_t> buffer, int wak
         if (fds[0].revents & POLLIN)
             break;
     }
+    return ReceiveNow(buffer);
+}
+
+CUdpSocket::Received CUdpSocket::ReceiveNow(std::span<std::uint8_t> buffer) const {
+    Received r;
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
     // MSG_TRUNC reports the real length of a datagram that did not fit, so an oversized
@@ -108,11 +113,8 @@ CUdpSocket::Received CUdpSocket::Receive(std::span<std::uint8_t> buffer, int wak
     const ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (got < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            r.status = Received::Status::Datagram; // spurious wake-up; report an empty read
-            r.length = 0;
-            return r;
-        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            r.status = Received::Status::Nothing;
         return r;
     }
     r.status = Received::Status::Datagram;

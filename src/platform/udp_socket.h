@@ -35,13 +35,15 @@ public:
     void DiscardPending() const;
 
     struct Received {
-        enum class Status { Datagram, Woken, Error } status = Status::Error;
+        enum class Status { Datagram, Woken, Nothing, Error } status = Status::Error;
         std::size_t length = 0;          // the datagram's real length, even when it did not fit
         std::uint32_t senderAddress = 0; // host order
         std::uint16_t senderPort = 0;
     };
     // Waits for one datagram, or until `wakeFd` becomes readable (-1: no wake-up descriptor).
     Received Receive(std::span<std::uint8_t> buffer, int wakeFd) const;
+    // Takes one datagram if one is queued; Nothing when none is.
+    Received ReceiveNow(std::span<std::uint8_t> buffer) const;
 
 private:
     int m_fd = -1;
