@@ -1,12 +1,14 @@
 #pragma once
 // One family's receive thread. It is the only reader of the family socket while it
 // runs: it classifies every datagram, stores new units in the family table and hands
-// each event to the UI thread synchronously, waiting until the UI has handled it.
+// each event to the UI thread synchronously, waiting until the UI has handled it. While
+// it waits it keeps taking datagrams off the socket into a backlog, handled afterwards in
+// arrival order, so a burst of answers does not overflow the kernel's buffer.
 //
-// Stopping is cooperative and prompt: the thread only ever blocks in poll() on the
-// socket and a wake-up eventfd, or in the hand-off wait; Stop() wakes both, abandons
-// a hand-off that is still queued (it is then never delivered) and joins. Once
-// stopped, the thread touches neither the socket nor the table again.
+// Stopping is cooperative and prompt: the thread only ever blocks in poll() with a
+// wake-up eventfd among its descriptors; Stop() abandons a hand-off that is still queued
+// (it is then never delivered), wakes the thread and joins. Once stopped, the thread
+// touches neither the socket nor the table again.
 #include "core/device_table.h"
 #include "core/families.h"
 #include "platform/udp_socket.h"
