@@ -155,17 +155,23 @@ void CZRDetectorDlg::StopReceiver(Family f) {
     }
 }
 
+void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
+    if (!m_receivers[Index(f)])
+        return;
+    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped.
+    CUdpSocket& sock = Socket(f);
+    sock.SetBroadcast(false);
+    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+    PlatformSleep(graceMs);
+    StopReceiver(f);
+}
+
 void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
     for (Family f : ALL_FAMILIES) {
         CUdpSocket& sock = Socket(f);
         if (!sock.IsOpen())
             continue;
-        if (m_receivers[Index(f)]) {
-            sock.SetBroadcast(false);
-            sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
-            PlatformSleep(100);
-            StopReceiver(f);
-        }
+        QuitReceiver(f, 100);
         PlatformSleep(waitBeforeCloseMs);
         sock.Close();
     }

@@ -113,6 +113,8 @@ private:
     void ConnectRegistrationPanel();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     void StopReceiver(Family f);
+    // The quit datagram to 127.0.0.1, a grace period, then the stop.
+    void QuitReceiver(Family f, int graceMs);
     void AppendListRows(Family family);
     void RefreshListName(Family family, std::uint32_t row);
     void OnListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

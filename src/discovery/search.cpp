@@ -56,12 +56,7 @@ void CZRDetectorDlg::OnBnClickedSearch() {
         if (!sock.IsOpen())
             return;
         ClearList();
-        if (m_receivers[Index(f)]) {
-            sock.SetBroadcast(false);
-            sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
-            PlatformSleep(200);
-            StopReceiver(f);
-        }
+        QuitReceiver(f, 200);
         PlatformSleep(300);
         // What is still queued belongs to the previous search, including a quit datagram
         // that a receiver stopped inside its hand-off never read: left there it would end
