@@ -14,7 +14,7 @@ void CZRDetectorDlg::OnChangePassword() {
         ShowMessage(130, this);
         return;
     }
-    if (List()->selectedItems().isEmpty()) {
+    if (m_selectedRow < 0) {
         ShowMessage(112, this);
         return;
     }
@@ -33,6 +33,11 @@ void CZRDetectorDlg::OnChangePassword() {
         dialog.SetCurrentPassword(DeviceText(ub::Password(unit)));
         if (dialog.exec() != QDialog::Accepted)
             return;
+        if (!SelectedRecord(f)) {
+            // The list was emptied by a search meanwhile: the unit is no longer the one on screen.
+            ShowMessage(112, this);
+            return;
+        }
         CUdpSocket& sock = Socket(f);
         if (!sock.IsOpen())
             return;

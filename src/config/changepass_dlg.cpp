@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "platform/message_box.h"
 #include "resources/changepass_template.h"
+#include "resources/string_table.h"
 
 #include <QPushButton>
 #include <limits>
@@ -28,6 +29,12 @@ void CChangepassDlg::OnApply() {
     }
     if (typed != retyped) {
         ShowMessage(105, this);
+        return;
+    }
+    if (!m_codec.CanEncode(typed.toStdString())) {
+        // Sent as it stands, the unit would hold a password with '?' where these were.
+        ShowMessage(MSG_TEXT_NOT_STORABLE, this,
+                    {control(IDC_CHPASS_NEW)->accessibleName(), QString::fromStdString(m_codec.CodePage())});
         return;
     }
     const std::size_t bytes =

@@ -11,6 +11,7 @@
 #include "platform/arp_flush.h"
 #include "platform/message_box.h"
 #include "platform/sleep.h"
+#include "resources/string_table.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -40,6 +41,18 @@ void CZRDetectorDlg::AfterSend() {
     m_searchTimer.start(ScaledMilliseconds(5000));
 }
 
+bool CZRDetectorDlg::TextsStorable(std::initializer_list<int> ids) {
+    for (int id : ids) {
+        // Only what the user can edit here: a disabled field is sent as the unit reported it.
+        if (!IsControlEnabled(id) || m_codec.CanEncode(ControlText(id).toStdString()))
+            continue;
+        ShowMessage(MSG_TEXT_NOT_STORABLE, this,
+                    {control(id)->accessibleName(), QString::fromStdString(m_codec.CodePage())});
+        return false;
+    }
+    return true;
+}
+
 std::string CZRDetectorDlg::DeviceBytes(int id, std::size_t maxBytes) const {
     return m_codec.Encode(ControlText(id).toStdString(), maxBytes);
 }
@@ -48,7 +61,7 @@ void CZRDetectorDlg::OnSaveSetting() {
     // A unit whose address changes must be reached afresh, not through a stale ARP entry.
     StartArpFlush();
     PlatformSleep(30);
-    if (List()->selectedItems().isEmpty()) {
+    if (m_selectedRow < 0) {
         ShowMessage(112, this);
         return;
     }
@@ -104,7 +117,17 @@ void CZRDetectorDlg::SaveDevice(Family f) {
     prompt.SetDevicePassword(DeviceText(ub::Password(unit)));
     if (prompt.exec() != QDialog::Accepted)
         return;
+    if (!SelectedRecord(f)) {
+        // A search emptied the list and the panel while the prompt was open: what the panel
+        // holds now belongs to no unit.
+        ShowMessage(112, this);
+        return;
+    }
 
+    // A character the unit's code page lacks would reach it as '?': refuse instead.
+    if (!TextsStorable({IDC_RELAY1, IDC_RELAY2, IDC_NAME}) ||
+        (f == Family::Ub3 && !TextsStorable({IDC_AP_SSID, IDC_AP_PASSWORD, IDC_STA_SSID, IDC_STA_PASSWORD})))
+        return;
     const DeviceMessages& msg = f == Family::Ub2 ? UB2_MESSAGES : UB_MESSAGES;
     SetRecordFields fields;
     fields.name = DeviceBytes(IDC_NAME, ub::TEXT_LIMIT);

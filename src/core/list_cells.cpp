@@ -1,6 +1,7 @@
 #include "core/list_cells.h"
 
 #include "core/formats.h"
+#include "core/ub_records.h"
 
 namespace orv {
 
@@ -38,7 +39,9 @@ RowCells ListRowCells(Family family, std::span<const std::uint8_t> r, std::uint3
     const RowLayout& l = family == Family::Relay ? RELAY_ROW : DEVICE_ROW;
     RowCells c;
     c[0] = std::to_string(index + 1);
-    c[1] = codec.Decode(r.subspan(l.name, l.nameSize));
+    // A device reports an erased name as FF FF; the list shows it empty, as the panel does.
+    const auto name = r.subspan(l.name, l.nameSize);
+    c[1] = family != Family::Relay && ub::ReadsAsEmpty(name) ? std::string() : codec.Decode(name);
     c[2] = MacText(r.subspan(l.mac, 6), false);
     c[3] = Ipv4Text(r.subspan(l.ip, 4));
     c[4] = Ipv4Text(r.subspan(l.netmask, 4));

@@ -110,4 +110,18 @@ std::string CTextCodec::Encode(std::string_view utf8, std::size_t maxBytes) cons
     return out;
 }
 
+bool CTextCodec::CanEncode(std::string_view utf8) const {
+    std::lock_guard lock(m_mutex);
+    if (Cd(m_fromUtf8) == BAD)
+        return utf8.empty();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = Utf8SequenceLength(utf8, i);
+        std::string piece;
+        if (!Convert(Cd(m_fromUtf8), utf8.data() + i, n, piece) || piece.empty())
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 } // namespace orv

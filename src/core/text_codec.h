@@ -24,6 +24,9 @@ public:
     // Encodes UTF-8 text into at most maxBytes code-page bytes, cut after the last whole
     // character that fits. Characters the code page lacks become '?'.
     std::string Encode(std::string_view utf8, std::size_t maxBytes) const;
+    // True when every character of the UTF-8 text exists in the code page, so Encode
+    // replaces none of them.
+    bool CanEncode(std::string_view utf8) const;
 
 private:
     std::string m_codePage;

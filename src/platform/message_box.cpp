@@ -16,7 +16,13 @@ void SetMessageSink(std::function<void(int, const QString&)> sink) {
 }
 
 void ShowMessage(int stringId, QWidget* parent) {
-    const QString text = LoadString(stringId);
+    ShowMessage(stringId, parent, {});
+}
+
+void ShowMessage(int stringId, QWidget* parent, const QStringList& args) {
+    QString text = LoadString(stringId);
+    for (const QString& arg : args)
+        text = text.arg(arg);
     if (g_sink) {
         g_sink(stringId, text);
         return;

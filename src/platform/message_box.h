@@ -2,6 +2,7 @@
 // User messages: a warning box with an OK button, captioned with the application's
 // name, whose text is a string-table entry. Tests install a recording sink.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -9,6 +10,8 @@ class QWidget;
 namespace orv {
 
 void ShowMessage(int stringId, QWidget* parent = nullptr);
+// The same for an entry with placeholders %1, %2, ... filled from `args` in order.
+void ShowMessage(int stringId, QWidget* parent, const QStringList& args);
 // The sink gets the id and the text that would have been shown; empty restores the box.
 void SetMessageSink(std::function<void(int, const QString&)> sink);
 

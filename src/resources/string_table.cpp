@@ -56,6 +56,11 @@ constexpr StringEntry STRING_TABLE[] = {
     {142, "Orvanta RL Address", "Orvanta RL주소"},
     {143, "Orvanta PX™ Password Authentification", "Orvanta PX™ 비밀번호 인증"},
     {144, nullptr, "소켓 생성 실패 socket - 4"},
+    {170,
+     "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
+     "sent.",
+     "%1에 장비가 저장할 수 없는 문자가 있습니다(코드 페이지 %2). 문자를 바꾼 뒤 다시 저장하세요. 아무것도 "
+     "보내지 않았습니다."},
 };
 
 } // namespace

@@ -6,6 +6,11 @@
 
 namespace orv {
 
+// Messages added to the program's own table, with both languages like the rest.
+enum MessageId : int {
+    MSG_TEXT_NOT_STORABLE = 170, // %1 field name, %2 code page
+};
+
 // The text of `id` in the current interface language; empty for an unknown id.
 QString LoadString(int id);
 QString LoadString(int id, UiLanguage language);

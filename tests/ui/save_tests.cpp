@@ -55,40 +55,7 @@ Bytes Slice(const Bytes& b, std::size_t offset, std::size_t size) {
 
 constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;
 
-class CSaveFixture {
-public:
-    explicit CSaveFixture(Family f) : family(f), relay(Family::Relay), peer(f) {
-        UseAdapters({{"loopback", "127.0.0.1", {}}});
-        SetArpFlushHook([this] { ++arpFlushes; });
-        w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        relay.NextBroadcast();
-        if (f != Family::Relay) {
-            QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
-            w->OnBnClickedSearch();
-            peer.NextBroadcast();
-        }
-    }
-    ~CSaveFixture() { SetArpFlushHook({}); }
-    void List(const std::vector<Bytes>& units) {
-        CUnitPeer& p = family == Family::Relay ? relay : peer;
-        for (const Bytes& u : units)
-            p.Reply(u);
-        QTRY_COMPARE(w->List()->topLevelItemCount(), int(units.size()));
-    }
-    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
-    void Save() { QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton); }
-    CUnitPeer& Peer() { return family == Family::Relay ? relay : peer; }
-    // What the unit received after the save; nothing when the save sent nothing.
-    std::optional<Bytes> Sent() { return Peer().NextBroadcast(300); }
-
-    Family family;
-    CRecorder rec;
-    CUnitPeer relay;
-    CUnitPeer peer;
-    int arpFlushes = 0;
-    std::unique_ptr<CZRDetectorDlg> w;
-};
+using CSaveFixture = CUnitsFixture;
 
 void SetIp(CZRDetectorDlg& w, int id, std::uint32_t v) {
     w.controlAs<CIpAddressCtrl>(id)->SetAddress(v);
@@ -306,7 +273,7 @@ private slots:
         QCOMPARE(int((*sent)[ub::NAME + 24]), 0);
     }
 
-    void searchDuringThePromptCannotRedirectTheSave() {
+    void searchDuringThePromptSendsNothing() {
         CSaveFixture fx(Family::Ub);
         fx.List({Device(Family::Ub, 0x4D5E)});
         fx.Select(0);
@@ -323,10 +290,10 @@ private slots:
             QTest::mouseClick(dlg->control(PROMPT_OK), Qt::LeftButton);
         });
         fx.Save();
-        const auto sent = fx.Sent();
-        QVERIFY(sent.has_value());
-        QCOMPARE(Slice(*sent, ub::MAC, 6), (Bytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
-        QVERIFY(Slice(*sent, ub::PASSWORD, 8) == Bytes({'s', '3', 'c', 'r', 'e', 't', '!', 0}));
+        // The search emptied the list and the panel: neither the picked unit (whose settings
+        // are gone from the panel) nor the newcomer gets anything, and the user is told.
+        QVERIFY(!fx.Sent());
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{112});
     }
 
     void stationDhcpZeroesAndRestoresTheStationAddresses() {
@@ -375,6 +342,46 @@ private slots:
         QVERIFY(*sent == expected);
         QVERIFY(!fx.w->IsControlEnabled(IDC_SAVE_SETTING));
         QVERIFY(fx.w->SearchTimer().isActive());
+    }
+
+    void textsTheCodePageCannotHoldAreRefused_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("fieldName");
+        QTest::newRow("UB name") << int(Family::Ub) << int(IDC_NAME) << "Name";
+        QTest::newRow("UB relay address") << int(Family::Ub) << int(IDC_RELAY1) << "Orvanta RL 1";
+        QTest::newRow("UB2 second relay address") << int(Family::Ub2) << int(IDC_RELAY2) << "Orvanta RL 2";
+        QTest::newRow("UB3 AP SSID") << int(Family::Ub3) << int(IDC_AP_SSID) << "AP SSID";
+        QTest::newRow("UB3 STA password") << int(Family::Ub3) << int(IDC_STA_PASSWORD) << "STA Password";
+    }
+    void textsTheCodePageCannotHoldAreRefused() {
+        QFETCH(int, family);
+        QFETCH(int, field);
+        QFETCH(QString, fieldName);
+        CSaveFixture fx(static_cast<Family>(family));
+        fx.List({Device(static_cast<Family>(family), 0x4D5E)});
+        fx.Select(0);
+        // The interface is English, so device texts are CP1252, which has no Hangul.
+        fx.w->SetControlText(field, QString::fromUtf8("ab가c"));
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QVERIFY(!fx.Sent());
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{170});
+        QVERIFY2(fx.rec.MessageTexts().front().startsWith(fieldName + " has characters"),
+                 qPrintable(fx.rec.MessageTexts().front()));
+        QVERIFY(fx.rec.MessageTexts().front().contains("CP1252"));
+    }
+
+    void aNewPasswordTheCodePageCannotHoldIsRefused() {
+        CSaveFixture fx(Family::Ub);
+        fx.List({Device(Family::Ub, 0x4D5E)});
+        fx.Select(0);
+        Answer({{1015, PASSWORD}, {1017, QString::fromUtf8("pass€가")}, {1018, QString::fromUtf8("pass€가")}},
+               {1016, 1019});
+        fx.w->OnChangePassword();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{170});
+        QVERIFY(fx.rec.MessageTexts().front().startsWith("New Password has characters"));
+        QVERIFY(!fx.Sent());
     }
 
     void changePasswordRefusals() {
