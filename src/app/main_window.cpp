@@ -78,9 +78,9 @@ void CZRDetectorDlg::ConnectHandlers() {
     clicked(IDC_SETTING, [this] { OnBnClickedSetting(); });
     ConnectRegistrationPanel();
     connect(List()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                OnListSelectionChanged(selected, deselected);
-            });
+            [this] { OnListSelectionChanged(); });
+    connect(List()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { OnListSelectionChanged(); });
     clicked(IDC_CLOSE, [this] { OnBnClickedClose(); });
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { OnTimer(); });
     if (auto* combo = controlAs<QComboBox>(IDC_ADAPTER))
@@ -158,6 +158,11 @@ void CZRDetectorDlg::StopReceiver(Family f) {
 void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
     if (!m_receivers[Index(f)])
         return;
+    if (!m_receivers[Index(f)]->Running()) {
+        // It ended by itself: there is nobody to ask and nothing to wait for.
+        StopReceiver(f);
+        return;
+    }
     // Ask it to end by itself first; whatever it is doing after the grace, it is stopped.
     CUdpSocket& sock = Socket(f);
     sock.SetBroadcast(false);
@@ -179,6 +184,8 @@ void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
 }
 
 void CZRDetectorDlg::OnBnClickedClose() {
+    // Off the screen at once; the receivers take their grace periods to stop behind it.
+    hide();
     StopReceiversAndCloseSockets(100);
     m_closed = true;
     accept();
@@ -188,6 +195,7 @@ void CZRDetectorDlg::done(int result) {
     // Escape and the close box end the window without the Close button's steps; the
     // receivers are stopped and the sockets closed here all the same.
     if (!m_closed) {
+        hide();
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -116,8 +117,11 @@ private:
     // The quit datagram to 127.0.0.1, a grace period, then the stop.
     void QuitReceiver(Family f, int graceMs);
     void AppendListRows(Family family);
-    void RefreshListName(Family family, std::uint32_t row);
-    void OnListSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // The row that the panel, Save Setting and Change Password address: the current row
+    // when it is selected, else the only selected row, else none (-1).
+    int AddressedRow() const;
+    // Selection or current row changed: the panel follows when the addressed row changes.
+    void OnListSelectionChanged();
 
     QString DeviceText(std::span<const std::uint8_t> field) const;
     // Record m_selectedRow of the family's table, or nullptr when there is no such record.
@@ -134,6 +138,9 @@ private:
     void SaveRelayServer();
     void SaveDevice(Family f);
     void ReadWifiPanel(SetRecordFields& fields) const;
+    // False, with a message naming the field, when an editable field holds a character
+    // the device code page cannot hold.
+    bool TextsStorable(std::initializer_list<int> ids);
     // A text field as device bytes in the code page, cut after the last whole character that fits.
     std::string DeviceBytes(int id, std::size_t maxBytes) const;
     // Save and list wait for the units: disabled until the search 5 s later.
@@ -166,9 +173,9 @@ private:
     // rebuilding the whole list.
     int m_listFamily = -1;
     int m_listRows = 0;
-    // Rows whose record the panel rewrote (an erased name emptied); redrawn with the next
-    // update of the list, as a full rebuild would.
-    std::vector<std::uint32_t> m_staleRows;
+    // The MAC of the unit m_selectedRow addressed when it was picked: a record found at
+    // that row later is used only while it is still that unit.
+    std::array<std::uint8_t, 6> m_selectedMac{};
     bool m_closed = false;
 };
 

@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -33,11 +35,14 @@ QString CZRDetectorDlg::DeviceText(std::span<const std::uint8_t> field) const {
 }
 
 const std::uint8_t* CZRDetectorDlg::SelectedRecord(Family f) const {
-    // The list may show another family's rows than the checked one, and a search may have
-    // emptied the table since the row was picked: only a record below the count exists.
+    // Only a record below the count exists, and only the unit that was picked is meant:
+    // a search may have emptied or refilled the table since.
     if (m_selectedRow < 0 || static_cast<std::uint32_t>(m_selectedRow) >= m_tables[Index(f)]->Count())
         return nullptr;
-    return m_tables[Index(f)]->Record(static_cast<std::uint32_t>(m_selectedRow)).data();
+    const std::uint8_t* r = m_tables[Index(f)]->Record(static_cast<std::uint32_t>(m_selectedRow)).data();
+    if (!std::equal(m_selectedMac.begin(), m_selectedMac.end(), r + Info(f).macOffset))
+        return nullptr;
+    return r;
 }
 
 void CZRDetectorDlg::SetAddressFields(Family f, const std::uint8_t* r) {
@@ -90,6 +95,11 @@ void CZRDetectorDlg::EnableWifiBlock(bool enable) {
 
 void CZRDetectorDlg::OnLvnItemchangedList(int row) {
     m_selectedRow = row;
+    m_selectedMac = {};
+    for (Family f : ALL_FAMILIES)
+        if (FamilyChecked(f) && row >= 0 && static_cast<std::uint32_t>(row) < Table(f).Count())
+            std::copy_n(Table(f).Record(static_cast<std::uint32_t>(row)).data() + Info(f).macOffset, 6,
+                        m_selectedMac.begin());
     if (FamilyChecked(Family::Relay))
         FillFromRelayTable();
     for (Family f : {Family::Ub, Family::Ub2, Family::Ub3}) {
@@ -161,7 +171,6 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
     SetControlText(IDC_NAME, DeviceText(ub::Name(r)));
     if (f == Family::Ub2)
         SetControlText(IDC_COMPANY_ID, DeviceText(ub::CompanyId(r)));
-    RefreshListName(f, row);
 
     if (f == Family::Ub3) {
         SetCheck(IDC_AP_MODE, ub::ApEnabled(r));

@@ -24,24 +24,33 @@ void CZRDetectorDlg::InitListColumns() {
 }
 
 void CZRDetectorDlg::ClearList() {
-    List()->clear();
+    // Emptying the list is no choice of the user's: it must not refill the panel from
+    // whatever record now sits at the old row.
+    {
+        const QSignalBlocker block(List()->selectionModel());
+        List()->clear();
+    }
+    m_selectedRow = -1;
+    m_selectedMac = {};
     m_listFamily = -1;
     m_listRows = 0;
-    m_staleRows.clear();
 }
 
-void CZRDetectorDlg::RefreshListName(Family family, std::uint32_t row) {
-    if (m_listFamily == static_cast<int>(family))
-        m_staleRows.push_back(row);
+int CZRDetectorDlg::AddressedRow() const {
+    const QItemSelectionModel* selection = List()->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return current.row();
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
 }
 
-void CZRDetectorDlg::OnListSelectionChanged(const QItemSelection& selected,
-                                            const QItemSelection& deselected) {
-    // Rows losing the selection report first, the row gaining it last, so the last one decides.
-    for (const QItemSelection* part : {&deselected, &selected})
-        for (const QModelIndex& index : part->indexes())
-            if (index.column() == 0)
-                OnLvnItemchangedList(index.row());
+void CZRDetectorDlg::OnListSelectionChanged() {
+    // Ctrl, Shift, arrows and clicks below the rows all end here; the panel is refilled
+    // only when another unit is addressed, so what the user typed for this one stays.
+    const int row = AddressedRow();
+    if (row != m_selectedRow)
+        OnLvnItemchangedList(row);
 }
 
 void CZRDetectorDlg::AppendListRows(Family family) {
@@ -62,25 +71,12 @@ void CZRDetectorDlg::AppendListRows(Family family) {
 void CZRDetectorDlg::RebuildList(Family family) {
     // Records below a table's count never change, so a list that already shows this
     // family's first rows only needs the new ones: the rows and texts are the same as a
-    // full rebuild, at a cost that does not grow with the rows already shown.
+    // full rebuild, and the highlight, the addressed unit and the panel's edits stay.
     if (m_listFamily != static_cast<int>(family) || m_listRows > static_cast<int>(Table(family).Count())) {
         ClearList();
         m_listFamily = static_cast<int>(family);
     }
-    for (std::uint32_t row : m_staleRows)
-        if (row < static_cast<std::uint32_t>(m_listRows))
-            List()
-                ->topLevelItem(static_cast<int>(row))
-                ->setText(1, QString::fromStdString(
-                                 ListRowCells(family, Table(family).Record(row), row, m_codec)[1]));
-    m_staleRows.clear();
     AppendListRows(family);
-    // A rebuilt list has no selection.
-    QTreeWidget* list = List();
-    if (!list->selectedItems().isEmpty()) {
-        const QSignalBlocker block(list->selectionModel());
-        list->clearSelection();
-    }
 }
 
 } // namespace orv

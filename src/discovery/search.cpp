@@ -84,7 +84,10 @@ void CZRDetectorDlg::OnDetect(Family family, int param) {
         "HHHHHHHH From UB3 server message find reply.",
     };
     if (param == 0) {
-        RebuildList(family);
+        // Every family's replies are kept, but the list and the panel belong to the family
+        // on screen: a late reply of another family must not put its rows under them.
+        if (FamilyChecked(family))
+            RebuildList(family);
         DebugOutput(REPLY_TEXT[Index(family)]);
         return;
     }

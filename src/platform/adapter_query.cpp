@@ -55,6 +55,17 @@ std::optional<std::vector<AdapterInfo>> QuerySystem() {
         }
     }
     ::freeifaddrs(list);
+    // A labelled address ("eth0:1") has no link of its own: it is reached through its
+    // interface's hardware.
+    for (auto& e : entries) {
+        const auto colon = e.name.find(':');
+        if (colon == std::string::npos || !e.info.hardware.empty())
+            continue;
+        const std::string base = e.name.substr(0, colon);
+        for (const auto& other : entries)
+            if (other.name == base)
+                e.info.hardware = other.info.hardware;
+    }
     if (entries.size() > MAX_ADAPTERS)
         return std::nullopt;
     std::vector<AdapterInfo> out;

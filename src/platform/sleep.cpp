@@ -3,12 +3,20 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace orv {
 
 namespace {
 std::atomic<double> g_scale{1.0};
+std::mutex g_mutex;
+std::function<void(int)> g_observer;
+} // namespace
+
+void SetSleepObserver(std::function<void(int milliseconds)> observer) {
+    std::lock_guard lock(g_mutex);
+    g_observer = std::move(observer);
 }
 
 void SetSleepScale(double scale) {
@@ -20,6 +28,11 @@ int ScaledMilliseconds(int milliseconds) {
 }
 
 void PlatformSleep(int milliseconds) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_observer)
+            g_observer(milliseconds);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ScaledMilliseconds(milliseconds)));
 }
 

@@ -155,6 +155,16 @@ private slots:
         QCOMPARE(p1.address, std::string("0.0.0.0"));
         QCOMPARE(p1.hardware.size(), std::size_t(6));
 
+        // A labelled address is its own entry, with its interface's hardware address.
+        QCOMPARE(std::system("ip addr add 10.78.0.1/24 dev orvd1 label orvd1:1"), 0);
+        adapters = QueryAdapters();
+        QCOMPARE(adapters->size(), std::size_t(3));
+        const auto alias = std::find_if(adapters->begin(), adapters->end(),
+                                        [](const AdapterInfo& a) { return a.description == "orvd1:1"; });
+        QVERIFY(alias != adapters->end());
+        QCOMPARE(AdapterEntryText(*alias), std::string("10.78.0.1     orvd1:1 [00:1A:2B:3C:4D:5E]"));
+        QCOMPARE(std::system("ip addr del 10.78.0.1/24 dev orvd1 label orvd1:1"), 0);
+
         QCOMPARE(
             std::system(
                 "for i in 2 3 4 5 6 7 8; do ip link add orvd$i type veth peer name orvp$i || exit 1; done"),

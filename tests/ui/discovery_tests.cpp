@@ -157,6 +157,58 @@ private slots:
         QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("new"));
     }
 
+    void searchAsksOnlyARunningReceiverToQuit() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        // The receiver takes a quit datagram from this host and ends by itself.
+        CUnitPeer local(Family::Relay, "127.0.0.1");
+        local.Reply({0x02, 'Q', 0x03});
+        QTRY_VERIFY(!w->ReceiverRunning(Family::Relay));
+
+        std::vector<int> waits;
+        SetSleepObserver([&](int ms) { waits.push_back(ms); });
+        w->OnBnClickedSearch();
+        SetSleepObserver({});
+        // No quit to a receiver that is gone, and no 200 ms for it to take it.
+        QCOMPARE(waits, std::vector<int>{300});
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
+        QVERIFY(w->ReceiverRunning(Family::Relay));
+        QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 0x47, 0x03}));
+
+        // A running one is asked, and given its 200 ms.
+        SetSleepObserver([&](int ms) { waits.push_back(ms); });
+        waits.clear();
+        w->OnBnClickedSearch();
+        SetSleepObserver({});
+        QCOMPARE(waits, (std::vector<int>{200, 300}));
+    }
+
+    void closingHidesTheWindowBeforeTheReceiversStop_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Close") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closingHidesTheWindowBeforeTheReceiversStop() {
+        QFETCH(bool, escape);
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        std::vector<bool> visibleDuringWaits;
+        SetSleepObserver([&](int) { visibleDuringWaits.push_back(w->isVisible()); });
+        if (escape)
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->control(IDC_CLOSE), Qt::LeftButton);
+        SetSleepObserver({});
+        QVERIFY(!visibleDuringWaits.empty());
+        QCOMPARE(std::count(visibleDuringWaits.begin(), visibleDuringWaits.end(), true), 0);
+        QVERIFY(!w->ReceiverRunning(Family::Relay));
+    }
+
     void strayDatagramsAreIgnoredAndReceiverKeepsRunning_data() {
         QTest::addColumn<QByteArray>("datagram");
         QTest::addColumn<QString>("from");

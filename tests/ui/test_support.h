@@ -2,9 +2,12 @@
 // Shared pieces of the window tests: a recording of debug lines and messages, fake
 // adapters, and a peer that plays units over real UDP on loopback. The tests run in a
 // private network namespace, so the fixed family ports are theirs alone.
+#include "app/control_ids.h"
+#include "app/main_window.h"
 #include "core/adapters.h"
 #include "core/families.h"
 #include "platform/adapter_query.h"
+#include "platform/arp_flush.h"
 #include "platform/debug_output.h"
 #include "platform/dialog_base.h"
 #include "platform/message_box.h"
@@ -17,11 +20,13 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
@@ -43,7 +48,10 @@ public:
             std::lock_guard lock(m_mutex);
             m_lines.emplace_back(l);
         });
-        orv::SetMessageSink([this](int id, const QString&) { m_messages.push_back(id); });
+        orv::SetMessageSink([this](int id, const QString& text) {
+            m_messages.push_back(id);
+            m_texts.push_back(text);
+        });
     }
     ~CRecorder() {
         orv::SetDebugOutputSink({});
@@ -61,11 +69,13 @@ public:
         return m_lines;
     }
     const std::vector<int>& Messages() const { return m_messages; }
+    const QStringList& MessageTexts() const { return m_texts; }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     std::vector<int> m_messages;
+    QStringList m_texts;
 };
 
 inline void UseAdapters(std::vector<orv::AdapterInfo> adapters) {
@@ -189,5 +199,42 @@ inline Bytes DeviceFind(orv::Family family, std::uint16_t macTail, std::array<st
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 28), b.begin() + 64);
     return b;
 }
+
+// The window listing units of one family that a peer plays over real UDP on loopback,
+// with the ARP flush counted instead of run.
+class CUnitsFixture {
+public:
+    explicit CUnitsFixture(orv::Family f) : family(f), relay(orv::Family::Relay), peer(f) {
+        UseAdapters({{"loopback", "127.0.0.1", {}}});
+        orv::SetArpFlushHook([this] { ++arpFlushes; });
+        w = std::make_unique<orv::CZRDetectorDlg>();
+        w->OnInitDialog();
+        relay.NextBroadcast();
+        if (f != orv::Family::Relay) {
+            QTest::mouseClick(w->control(orv::Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+            w->OnBnClickedSearch();
+            peer.NextBroadcast();
+        }
+    }
+    ~CUnitsFixture() { orv::SetArpFlushHook({}); }
+    void List(const std::vector<Bytes>& units) {
+        CUnitPeer& p = family == orv::Family::Relay ? relay : peer;
+        for (const Bytes& u : units)
+            p.Reply(u);
+        QTRY_COMPARE(w->List()->topLevelItemCount(), int(units.size()));
+    }
+    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
+    void Save() { QTest::mouseClick(w->control(orv::IDC_SAVE_SETTING), Qt::LeftButton); }
+    CUnitPeer& Peer() { return family == orv::Family::Relay ? relay : peer; }
+    // What the unit received after the save; nothing when the save sent nothing.
+    std::optional<Bytes> Sent() { return Peer().NextBroadcast(300); }
+
+    orv::Family family;
+    CRecorder rec;
+    CUnitPeer relay;
+    CUnitPeer peer;
+    int arpFlushes = 0;
+    std::unique_ptr<orv::CZRDetectorDlg> w;
+};
 
 } // namespace orvtest
