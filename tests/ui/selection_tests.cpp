@@ -37,40 +37,6 @@ QString MacOf(std::uint8_t tail) {
     return QString("00:1A:2B:3C:00:%1").arg(tail, 2, 16, QChar('0')).toUpper();
 }
 
-// One thing the user does in the list.
-struct Step {
-    enum Kind { Click, Key, ClickBelowRows } kind;
-    int row = 0; // Click
-    Qt::Key key = Qt::Key_unknown;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-};
-Step Click(int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    return {Step::Click, row, Qt::Key_unknown, m};
-}
-Step Press(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    return {Step::Key, 0, key, m};
-}
-const Step BELOW{Step::ClickBelowRows};
-
-void Do(QTreeWidget* list, const Step& s) {
-    switch (s.kind) {
-    case Step::Click: {
-        const QRect r = list->visualItemRect(list->topLevelItem(s.row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, s.modifiers, r.center());
-        break;
-    }
-    case Step::Key:
-        QTest::keyClick(list, s.key, s.modifiers);
-        break;
-    case Step::ClickBelowRows: {
-        const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          QPoint(last.center().x(), last.bottom() + 20));
-        break;
-    }
-    }
-}
-
 struct Case {
     const char* name;
     std::vector<Step> steps;

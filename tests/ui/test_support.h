@@ -237,4 +237,38 @@ public:
     std::unique_ptr<orv::CZRDetectorDlg> w;
 };
 
+// One thing the user does in the list.
+struct Step {
+    enum Kind { Click, Key, ClickBelowRows } kind;
+    int row = 0; // Click
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+inline Step Click(int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return {Step::Click, row, Qt::Key_unknown, m};
+}
+inline Step Press(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return {Step::Key, 0, key, m};
+}
+inline const Step BELOW{Step::ClickBelowRows};
+
+inline void Do(QTreeWidget* list, const Step& s) {
+    switch (s.kind) {
+    case Step::Click: {
+        const QRect r = list->visualItemRect(list->topLevelItem(s.row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, s.modifiers, r.center());
+        break;
+    }
+    case Step::Key:
+        QTest::keyClick(list, s.key, s.modifiers);
+        break;
+    case Step::ClickBelowRows: {
+        const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(last.center().x(), last.bottom() + 20));
+        break;
+    }
+    }
+}
+
 } // namespace orvtest
