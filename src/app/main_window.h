@@ -20,6 +20,8 @@
 #include <vector>
 
 class QItemSelection;
+class QLabel;
+class QStatusBar;
 class QTreeWidget;
 
 namespace orv {
@@ -86,6 +88,11 @@ public:
     void OnTimer();
     void OnAbout();
 
+    // --- status line ---
+    // Replaces the text of the status line at the bottom of the window.
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
+
     // Read by tests and the other subsystems.
     CDeviceTable& Table(Family f) { return *m_tables[Index(f)]; }
     CUdpSocket& Socket(Family f) { return m_sockets[Index(f)]; }
@@ -109,6 +116,7 @@ protected:
 
 private:
     void ConnectHandlers();
+    void CreateStatusLine();
     // Click on 1024 and the focus events of the buyer pair 1026/1027.
     void ConnectRegistrationPanel();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
@@ -170,6 +178,9 @@ private:
     // update of the list, as a full rebuild would.
     std::vector<std::uint32_t> m_staleRows;
     bool m_closed = false;
+
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusLabel = nullptr;
 };
 
 } // namespace orv
