@@ -41,6 +41,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     // A top-level window of its own: minimisable, with its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    CreateStatusLine();
     ConnectHandlers();
 }
 

@@ -21,6 +21,8 @@
 #include <vector>
 
 class QItemSelection;
+class QLabel;
+class QStatusBar;
 class QTreeWidget;
 
 namespace orv {
@@ -87,6 +89,11 @@ public:
     void OnTimer();
     void OnAbout();
 
+    // --- status line ---
+    // Replaces the text of the status line at the bottom of the window.
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
+
     // Read by tests and the other subsystems.
     CDeviceTable& Table(Family f) { return *m_tables[Index(f)]; }
     CUdpSocket& Socket(Family f) { return m_sockets[Index(f)]; }
@@ -110,6 +117,7 @@ protected:
 
 private:
     void ConnectHandlers();
+    void CreateStatusLine();
     // Click on 1024 and the focus events of the buyer pair 1026/1027.
     void ConnectRegistrationPanel();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
@@ -177,6 +185,9 @@ private:
     // that row later is used only while it is still that unit.
     std::array<std::uint8_t, 6> m_selectedMac{};
     bool m_closed = false;
+
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusLabel = nullptr;
 };
 
 } // namespace orv

@@ -56,6 +56,8 @@ constexpr StringEntry STRING_TABLE[] = {
     {142, "Orvanta RL Address", "Orvanta RL주소"},
     {143, "Orvanta PX™ Password Authentification", "Orvanta PX™ 비밀번호 인증"},
     {144, nullptr, "소켓 생성 실패 socket - 4"},
+    // Texts of this Linux program, kept apart from the numbers above.
+    {150, "Status", "상태"},
     {170,
      "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
      "sent.",

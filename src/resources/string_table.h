@@ -1,5 +1,6 @@
 #pragma once
-// The program's user messages and labels (ids 101-144) in English and Korean.
+// The program's user messages and labels in English and Korean: ids 101-144 as the product
+// has them, 150 and up for the texts of this program's own status line and messages.
 #include "platform/ui_language.h"
 
 #include <QString>
