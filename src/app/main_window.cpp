@@ -38,6 +38,7 @@ QString DeviceCodePage() {
 CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
     m_searchTimer.setSingleShot(true);
+    m_relayRefreshTimer.setSingleShot(true);
     // A top-level window of its own: minimisable, with its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -84,6 +85,7 @@ void CZRDetectorDlg::ConnectHandlers() {
             [this] { OnListSelectionChanged(); });
     clicked(IDC_CLOSE, [this] { OnBnClickedClose(); });
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(&m_relayRefreshTimer, &QTimer::timeout, this, [this] { OnRelayRefreshTimer(); });
     if (auto* combo = controlAs<QComboBox>(IDC_ADAPTER))
         connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeAdapter(); });
 }
@@ -143,6 +145,8 @@ bool CZRDetectorDlg::OnInitDialog() {
 
 void CZRDetectorDlg::OnTimer() {
     m_searchTimer.stop();
+    // The after-send search ends the wait for a relay acknowledgement.
+    m_relayAckExpected = false;
     OnBnClickedSearch();
     EnableControl(IDC_SAVE_SETTING, true);
     EnableControl(IDC_LIST, true);
@@ -182,6 +186,7 @@ void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
         sock.Close();
     }
     m_searchTimer.stop();
+    m_relayRefreshTimer.stop();
 }
 
 void CZRDetectorDlg::OnBnClickedClose() {

@@ -101,6 +101,8 @@ public:
     const QString& AdapterIp() const { return m_strAdapterIP; }
     QTreeWidget* List() const;
     QTimer& SearchTimer() { return m_searchTimer; }
+    // Relay acknowledgements that came while no set request waited for one.
+    int IgnoredAcks() const { return m_ignoredAcks; }
     const CTextCodec& Codec() const { return m_codec; }
     int SelectedRow() const { return m_selectedRow; }
     std::uint32_t ShownIp() const { return m_shownIp; }
@@ -153,6 +155,9 @@ private:
     std::string DeviceBytes(int id, std::size_t maxBytes) const;
     // Save and list wait for the units: disabled until the search 5 s later.
     void AfterSend();
+    // A relay server acknowledged: the one awaited one brings the refresh searches.
+    void OnRelayAcknowledged();
+    void OnRelayRefreshTimer();
 
     QString m_strAdapterIP;
     int m_selectedRow = -1;
@@ -175,6 +180,14 @@ private:
     int m_shownDhcp = 0;
 
     QTimer m_searchTimer; // ID_TIMER_SEARCH
+    // A relay set request was sent and its acknowledgement not yet seen; any host can send
+    // one, so only one per request is taken, until the after-send search.
+    bool m_relayAckExpected = false;
+    int m_ignoredAcks = 0;
+    // The searches an acknowledgement brings, 30 ms and a second later, without holding
+    // the window.
+    QTimer m_relayRefreshTimer;
+    int m_relayRefreshSearches = 0;
     CTextCodec m_codec;
 
     // Which family's rows the list holds and how many, so replies append rows instead of

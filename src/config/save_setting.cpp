@@ -99,6 +99,7 @@ void CZRDetectorDlg::SaveRelayServer() {
                              DeviceBytes(IDC_NAME, relay::NAME_SIZE));
     sock.SetBroadcast(true);
     sock.SendTo(request, BROADCAST_ADDRESS, SEARCH_PORT_RELAY);
+    m_relayAckExpected = true;
     AfterSend();
 }
 

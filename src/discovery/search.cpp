@@ -91,15 +91,31 @@ void CZRDetectorDlg::OnDetect(Family family, int param) {
         DebugOutput(REPLY_TEXT[Index(family)]);
         return;
     }
-    if (family != Family::Relay || param != 1)
+    if (family == Family::Relay && param == 1)
+        OnRelayAcknowledged();
+}
+
+void CZRDetectorDlg::OnRelayAcknowledged() {
+    if (!m_relayAckExpected) {
+        // Nothing of ours waits for it: a stray or forged one must not make us search.
+        ++m_ignoredAcks;
         return;
+    }
+    m_relayAckExpected = false;
     // A relay server took new settings: look again at once, and once more a second later
     // when the first look found nothing yet.
-    PlatformSleep(30);
-    OnBnClickedSearch();
-    if (List()->topLevelItemCount() == 0) {
-        PlatformSleep(1000);
+    m_relayRefreshSearches = 0;
+    m_relayRefreshTimer.start(ScaledMilliseconds(30));
+}
+
+void CZRDetectorDlg::OnRelayRefreshTimer() {
+    // The user may have turned to another family meanwhile; that one is not searched for us.
+    const bool search = FamilyChecked(Family::Relay);
+    if (search)
         OnBnClickedSearch();
+    if (search && ++m_relayRefreshSearches == 1 && List()->topLevelItemCount() == 0) {
+        m_relayRefreshTimer.start(ScaledMilliseconds(1000));
+        return;
     }
     DebugOutput("HHHHHHHH From server message S or D reply.");
     EnableControl(IDC_SAVE_SETTING, true);

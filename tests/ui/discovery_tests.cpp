@@ -3,6 +3,7 @@
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "core/datagrams.h"
+#include "core/relay_records.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -246,33 +247,73 @@ private slots:
         QCOMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 0);
     }
 
-    void relayAckSearchesAgainFromInsideTheHandOff() {
+    void onlyTheAwaitedRelayAckBringsSearches() {
         CRecorder rec;
         CUnitPeer peer(Family::Relay);
         auto w = OpenWindow();
         QVERIFY(peer.NextBroadcast());
-        w->EnableControl(IDC_SAVE_SETTING, false);
-        w->EnableControl(IDC_LIST, false);
-
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
         Bytes ack(21, 0);
         ack[0] = 0x02;
         ack[1] = 'D';
         ack[20] = 0x03;
-        peer.Reply(ack);
-        // The handler replaces the very receiver that waits on it, finds the list empty
-        // and searches a second time.
+
+        // Nobody asked: acknowledgements from any host bring no search.
+        for (int i = 0; i < 10; ++i)
+            peer.Reply(ack);
+        QTRY_COMPARE(w->IgnoredAcks(), 10);
+        QCOMPARE(peer.CountBroadcasts(300), 0);
+        QCOMPARE(w->List()->topLevelItemCount(), 1);
+
+        // A save waits for one: it brings the refresh searches; the rest of a burst brings
+        // nothing (each is counted, or swept away with the socket's queue by a search).
+        w->List()->setCurrentItem(w->List()->topLevelItem(0));
+        w->SetCheck(IDC_DHCP, true);
+        w->OnSaveSetting();
+        QCOMPARE(peer.NextBroadcast()->size(), std::size_t(RELAY_INFO_SIZE)); // the set request
+        QVERIFY(!w->IsControlEnabled(IDC_SAVE_SETTING));
+        for (int i = 0; i < 5; ++i)
+            peer.Reply(ack);
         QTRY_COMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 1);
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv D message .............."), 1);
-        QCOMPARE(peer.CountBroadcasts(300), 2);
+        QTRY_VERIFY(w->IsControlEnabled(IDC_SAVE_SETTING));
+        peer.CountBroadcasts(300); // the refresh and after-send searches
+        const int ignored = w->IgnoredAcks();
+        for (int i = 0; i < 3; ++i)
+            peer.Reply(ack);
+        QTRY_COMPARE(w->IgnoredAcks(), ignored + 3);
+        QCOMPARE(peer.CountBroadcasts(300), 0);
+        QCOMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 1);
         QVERIFY(w->IsControlEnabled(IDC_SAVE_SETTING));
         QVERIFY(w->IsControlEnabled(IDC_LIST));
-        // The receiver that delivered the ack was stopped inside its hand-off and wrote
-        // nothing more; only the one started by the first refresh search took its quit.
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
         QVERIFY(w->ReceiverRunning(Family::Relay));
         peer.Reply(RelayInfo(0x03, {10, 0, 0, 3}, "after"));
         QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+    }
+
+    void theRefreshSearchesAreTwoASecondApartWithoutHoldingTheWindow() {
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        w->List()->setCurrentItem(w->List()->topLevelItem(0));
+        w->SetCheck(IDC_DHCP, true);
+        w->OnSaveSetting();
+        QVERIFY(peer.NextBroadcast());
+        std::vector<int> waits;
+        SetSleepObserver([&](int ms) { waits.push_back(ms); });
+        Bytes ack(21, 0);
+        ack[0] = 0x02;
+        ack[1] = 'S';
+        ack[20] = 0x03;
+        peer.Reply(ack);
+        QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 'G', 0x03}));
+        QCOMPARE(*peer.NextBroadcast(3000), (Bytes{0x02, 'G', 0x03}));
+        SetSleepObserver({});
+        // Only each search's own stop-and-start waits; the 30 ms and the second between the
+        // searches are timers.
+        QCOMPARE(waits, (std::vector<int>{200, 300, 200, 300}));
     }
 
     void stoppedReceiverNeverDeliversItsPendingHandOff() {
