@@ -127,6 +127,10 @@ private:
     // The quit datagram to 127.0.0.1, a grace period, then the stop.
     void QuitReceiver(Family f, int graceMs);
     void AppendListRows(Family family);
+    // Rows whose MAC got two different answers carry a warning; their texts stay the first's.
+    void MarkConflictedRows(Family family);
+    // A unit with two different answers is written to only when the user confirms.
+    bool ConfirmConflictedTarget(Family family);
     // The row that the panel, Save Setting and Change Password address: the current row
     // when it is selected, else the only selected row, else none (-1).
     int AddressedRow() const;

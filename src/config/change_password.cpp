@@ -26,6 +26,8 @@ void CZRDetectorDlg::OnChangePassword() {
             ShowMessage(112, this);
             return;
         }
+        if (!ConfirmConflictedTarget(f))
+            return;
         // The unit whose current password was checked is the unit that gets the new one,
         // even if a search refills the table while the dialog is open.
         const Bytes unit(selected, selected + Info(f).recordSize);

@@ -65,6 +65,9 @@ void CZRDetectorDlg::OnSaveSetting() {
         ShowMessage(112, this);
         return;
     }
+    for (Family f : ALL_FAMILIES)
+        if (FamilyChecked(f) && !ConfirmConflictedTarget(f))
+            return;
     if (FamilyChecked(Family::Relay)) {
         SaveRelayServer();
         return;

@@ -1,27 +1,64 @@
 #include "core/device_table.h"
 
+#include "core/formats.h"
+#include "core/ub_records.h"
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace orv {
 
-CDeviceTable::CDeviceTable(std::size_t recordSize, std::size_t macOffset)
-    : m_recordSize(recordSize), m_macOffset(macOffset),
-      m_slots(std::make_unique<std::uint8_t[]>(TABLE_SLOTS * recordSize)) {} // value-initialised: zeroed
+CDeviceTable::CDeviceTable(Family family)
+    : m_family(family), m_recordSize(Info(family).recordSize), m_macOffset(Info(family).macOffset),
+      m_slots(std::make_unique<std::uint8_t[]>(TABLE_SLOTS * m_recordSize)), // value-initialised: zeroed
+      m_senders(std::make_unique<std::uint32_t[]>(TABLE_SLOTS)),
+      m_conflicted(std::make_unique<std::atomic<bool>[]>(TABLE_SLOTS)) {}
 
 void CDeviceTable::Clear() {
     m_count.store(0, std::memory_order_release);
     std::memset(m_slots.get(), 0, TABLE_SLOTS * m_recordSize);
+    std::fill_n(m_senders.get(), TABLE_SLOTS, 0u);
+    for (std::size_t i = 0; i < TABLE_SLOTS; ++i)
+        m_conflicted[i].store(false, std::memory_order_relaxed);
 }
 
-CDeviceTable::StoreResult CDeviceTable::Store(std::span<const std::uint8_t> record) {
+bool CDeviceTable::SameSender(std::uint32_t i, std::uint32_t sender) const {
+    if (sender == 0 || m_senders[i] == 0 || sender == m_senders[i])
+        return true;
+    const std::uint8_t* r = Slot(i);
+    if (sender == Ipv4Value({r + Info(m_family).ipOffset, 4}))
+        return true;
+    return m_family == Family::Ub3 && sender == Ipv4Value({r + ub::STA_IP, 4});
+}
+
+bool CDeviceTable::SameContents(std::uint32_t i, std::span<const std::uint8_t> record) const {
+    // The panel empties an erased text field in the stored copy; that is no difference.
+    std::array<std::uint8_t, UB3_RECORD_SIZE> stored{}, incoming{};
+    std::copy_n(Slot(i), m_recordSize, stored.begin());
+    std::copy_n(record.begin(), m_recordSize, incoming.begin());
+    ub::ApplyEmptyRule(m_family, {stored.data(), m_recordSize});
+    ub::ApplyEmptyRule(m_family, {incoming.data(), m_recordSize});
+    return stored == incoming;
+}
+
+CDeviceTable::StoreResult CDeviceTable::Store(std::span<const std::uint8_t> record, std::uint32_t sender) {
     const std::uint32_t count = m_count.load(std::memory_order_relaxed); // we are the only writer
     const std::uint8_t* mac = record.data() + m_macOffset;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (std::memcmp(Slot(i) + m_macOffset, mac, 6) == 0)
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (std::memcmp(Slot(i) + m_macOffset, mac, 6) != 0)
+            continue;
+        // The first answer stays; a different second one is made known once.
+        if (m_conflicted[i].load(std::memory_order_relaxed) ||
+            (SameSender(i, sender) && SameContents(i, record)))
             return StoreResult::Duplicate;
+        m_conflicted[i].store(true, std::memory_order_release);
+        return StoreResult::Conflict;
+    }
     if (count >= TABLE_FILL_LIMIT)
         return StoreResult::Full;
     std::memcpy(Slot(count), record.data(), m_recordSize);
+    m_senders[count] = sender;
     m_count.store(count + 1, std::memory_order_release);
     return StoreResult::Stored;
 }

@@ -156,14 +156,13 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
         RecordShownValues();
         return;
     }
-    const std::uint32_t row = static_cast<std::uint32_t>(m_selectedRow);
-    const std::span<std::uint8_t> r = Table(f).MutableRecord(row);
+    // Erased device storage reads FF FF: the texts read empty (the accessors see to that),
+    // and the stored answer stays as it came.
+    const std::span<const std::uint8_t> r(stored, Info(f).recordSize);
     if (f == Family::Ub3)
         EnableWifiBlock(ub::WifiSupported(r));
     SetAddressFields(f, r.data());
     SetControlText(IDC_MAC, QString::fromStdString(MacText(ub::Mac(r), true)));
-    // Erased device storage reads FF FF; the record keeps the emptied field from now on.
-    ub::ApplyEmptyRule(f, r);
     SetControlText(IDC_RELAY1, DeviceText(ub::Relay1Addr(r)));
     if (f == Family::Ub2)
         SetControlText(IDC_RELAY2, DeviceText(ub::Relay2Addr(r)));

@@ -1,9 +1,13 @@
 // The device list 1001: its columns and its rows, one per stored record.
 #include "app/control_ids.h"
 #include "app/main_window.h"
+#include "core/formats.h"
 #include "core/list_cells.h"
+#include "platform/message_box.h"
+#include "resources/string_table.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace orv {
@@ -66,6 +70,35 @@ void CZRDetectorDlg::AppendListRows(Family family) {
     }
     m_listRows += static_cast<int>(items.size());
     list->addTopLevelItems(items);
+    MarkConflictedRows(family);
+    if (table.Count() >= TABLE_FILL_LIMIT)
+        ShowStatus(LoadString(MSG_TABLE_FULL));
+}
+
+void CZRDetectorDlg::MarkConflictedRows(Family family) {
+    static const int MARKED = Qt::UserRole;
+    QTreeWidget* list = List();
+    const CDeviceTable& table = Table(family);
+    for (int i = 0; i < m_listRows; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!table.Conflicted(static_cast<std::uint32_t>(i)) || item->data(0, MARKED).toBool())
+            continue;
+        const QString note = LoadString(MSG_TWO_ANSWERS);
+        item->setData(0, MARKED, true);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        for (int c = 0; c < LIST_COLUMNS; ++c) {
+            item->setToolTip(c, note);
+            item->setData(c, Qt::AccessibleDescriptionRole, note);
+        }
+        ShowStatus(LoadString(MSG_TWO_ANSWERS_STATUS).arg(item->text(2)));
+    }
+}
+
+bool CZRDetectorDlg::ConfirmConflictedTarget(Family family) {
+    if (m_selectedRow < 0 || !Table(family).Conflicted(static_cast<std::uint32_t>(m_selectedRow)))
+        return true;
+    return AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this,
+                       {QString::fromStdString(MacText({m_selectedMac.data(), 6}, true))});
 }
 
 void CZRDetectorDlg::RebuildList(Family family) {

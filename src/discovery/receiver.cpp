@@ -190,11 +190,14 @@ void CReceiver::Run() {
             LogEvent(m_family, c);
         } else if (c.kind == DatagramKind::RelayAck) {
             LogEvent(m_family, c);
-            if (!Deliver(1))
+            if (!Deliver(HANDOFF_RELAY_ACK))
                 break;
         } else if (c.kind == DatagramKind::Reply) {
             LogEvent(m_family, c);
-            if (m_table.Store(window) != CDeviceTable::StoreResult::Duplicate && !Deliver(0))
+            const auto stored = m_table.Store(window, r.senderAddress);
+            if (stored == CDeviceTable::StoreResult::Duplicate)
+                continue;
+            if (!Deliver(stored == CDeviceTable::StoreResult::Conflict ? HANDOFF_CONFLICT : HANDOFF_STORED))
                 break;
         }
     }

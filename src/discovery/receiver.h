@@ -25,10 +25,16 @@ namespace orv {
 
 class CHandOffQueue;
 
+// What a receiver's hand-off tells the UI thread.
+enum HandOffEvent : int {
+    HANDOFF_STORED = 0,    // a reply stored, or one that found the table full
+    HANDOFF_RELAY_ACK = 1, // a relay server acknowledged a set request
+    HANDOFF_CONFLICT = 2,  // a second, different answer came for a stored MAC
+};
+
 class CReceiver {
 public:
-    // Runs on the UI thread: 0 for a stored reply (or one that found the table full),
-    // 1 for a relay server's acknowledgement.
+    // Runs on the UI thread with a HandOffEvent.
     using Handler = std::function<void(int param)>;
 
     // `uiQueue` must outlive the receiver.

@@ -83,16 +83,25 @@ void CZRDetectorDlg::OnDetect(Family family, int param) {
         "HHHHHHHH From UB2 server message find reply.",
         "HHHHHHHH From UB3 server message find reply.",
     };
-    if (param == 0) {
-        // Every family's replies are kept, but the list and the panel belong to the family
-        // on screen: a late reply of another family must not put its rows under them.
+    // Every family's replies are kept, but the list and the panel belong to the family on
+    // screen: a late reply of another family must not put its rows under them.
+    switch (param) {
+    case HANDOFF_STORED:
         if (FamilyChecked(family))
             RebuildList(family);
         DebugOutput(REPLY_TEXT[Index(family)]);
-        return;
+        break;
+    case HANDOFF_CONFLICT:
+        if (FamilyChecked(family))
+            MarkConflictedRows(family);
+        break;
+    case HANDOFF_RELAY_ACK:
+        if (family == Family::Relay)
+            OnRelayAcknowledged();
+        break;
+    default:
+        break;
     }
-    if (family == Family::Relay && param == 1)
-        OnRelayAcknowledged();
 }
 
 void CZRDetectorDlg::OnRelayAcknowledged() {

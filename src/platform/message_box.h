@@ -12,6 +12,10 @@ namespace orv {
 void ShowMessage(int stringId, QWidget* parent = nullptr);
 // The same for an entry with placeholders %1, %2, ... filled from `args` in order.
 void ShowMessage(int stringId, QWidget* parent, const QStringList& args);
+// A question with Yes and No (No by default); true for Yes. Same placeholders.
+bool AskQuestion(int stringId, QWidget* parent, const QStringList& args);
+// Tests answer questions through a sink instead of a modal box; empty restores the box.
+void SetQuestionSink(std::function<bool(int, const QString&)> sink);
 // The sink gets the id and the text that would have been shown; empty restores the box.
 void SetMessageSink(std::function<void(int, const QString&)> sink);
 

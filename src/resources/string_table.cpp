@@ -63,6 +63,19 @@ constexpr StringEntry STRING_TABLE[] = {
      "sent.",
      "%1에 장비가 저장할 수 없는 문자가 있습니다(코드 페이지 %2). 문자를 바꾼 뒤 다시 저장하세요. 아무것도 "
      "보내지 않았습니다."},
+    {171, "2 different answers for this MAC", "이 MAC 주소로 서로 다른 응답 2개"},
+    {172,
+     "%1: 2 different answers for this MAC. The list shows the first; another device may be using this MAC "
+     "address.",
+     "%1: 이 MAC 주소로 서로 다른 응답이 2개 왔습니다. 목록에는 첫 응답을 표시합니다. 다른 장비가 같은 MAC "
+     "주소를 쓰고 있을 수 있습니다."},
+    {173,
+     "%1 gave 2 different answers: another device may be using this MAC address, and the settings shown come "
+     "from the first answer. Send to this MAC address anyway?",
+     "%1 주소로 서로 다른 응답이 2개 왔습니다. 다른 장비가 같은 MAC 주소를 쓰고 있을 수 있으며, 표시된 "
+     "설정은 첫 응답의 것입니다. 그래도 이 MAC 주소로 보내시겠습니까?"},
+    {174, "511 units: the list is full, some units may be missing",
+     "511대: 목록이 가득 찼습니다. 일부 장비가 빠졌을 수 있습니다"},
 };
 
 } // namespace

@@ -135,6 +135,7 @@ private slots:
         QCOMPARE(w->List()->topLevelItemCount(), 511);
         QCOMPARE(w->Table(Family::Relay).Count(), 511u);
         QCOMPARE(w->List()->topLevelItem(510)->text(0), QString("511"));
+        QCOMPARE(w->StatusText(), QString("511 units: the list is full, some units may be missing"));
     }
 
     void secondSearchQuitsOldReceiverAndEmptiesList() {

@@ -153,25 +153,20 @@ private slots:
         QCOMPARE(w.ControlText(IDC_MAC), QString("00:1A:2B:3C:4D:5E"));
     }
 
-    void erasedTextsShowEmptyAndStayEmptyInTheTable() {
+    void erasedTextsShowEmpty() {
         CWindowFixture fx;
         Bytes r = UbRecordWith(Family::Ub2, 0);
         r[ub::NAME] = r[ub::NAME + 1] = 0xFF;
         r[ub::RELAY2_ADDR] = r[ub::RELAY2_ADDR + 1] = 0xFF;
         std::copy_n("10.0.0.5", 8, r.begin() + ub::COMPANY_ID);
         fx.Show(Family::Ub2, {r});
+        QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString());
         fx.Select(0);
         auto& w = *fx.w;
         QCOMPARE(w.ControlText(IDC_NAME), QString());
         QCOMPARE(w.ControlText(IDC_RELAY2), QString());
         QCOMPARE(w.ControlText(IDC_COMPANY_ID), QString("10.0.0.5"));
         QCOMPARE(w.ControlText(IDC_RELAY1_LABEL), QString("Orvanta RL Address"));
-        const auto stored = w.Table(Family::Ub2).Record(0);
-        QCOMPARE(int(stored[ub::NAME]), 0);
-        QCOMPARE(int(stored[ub::RELAY2_ADDR]), 0);
-        QCOMPARE(int(stored[ub::NAME + 1]), 0xFF);
-        // The list shows the emptied name from its next update on.
-        w.RebuildList(Family::Ub2);
         QCOMPARE(w.List()->topLevelItem(0)->text(1), QString());
     }
 

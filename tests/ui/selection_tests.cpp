@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
+#include "platform/message_box.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
 #include "test_support.h"
@@ -191,6 +192,46 @@ private slots:
         QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString("Unit-1"));
         Do(fx.w->List(), Click(0));
         QCOMPARE(fx.SaveReaches(), std::optional<QString>(MacOf(1)));
+    }
+
+    void aSecondDifferentAnswerMarksTheRowAndASaveAsksFirst() {
+        CSelectionFixture fx;
+        // Someone else answers with the second unit's MAC and another address.
+        CUnitPeer spoofer(Family::Ub, "127.0.0.6");
+        Bytes forged = Unit(Family::Ub, 2);
+        forged[ub::IP + 3] = 99;
+        spoofer.Reply(forged);
+        QTreeWidget* list = fx.w->List();
+        QTRY_VERIFY(!list->topLevelItem(1)->icon(0).isNull());
+        const QString note = "2 different answers for this MAC";
+        QCOMPARE(list->topLevelItem(1)->toolTip(3), note);
+        QCOMPARE(list->topLevelItem(1)->data(1, Qt::AccessibleDescriptionRole).toString(), note);
+        // The row still shows the first answer.
+        QCOMPARE(list->topLevelItem(1)->text(3), QString("192.168.0.2"));
+        QCOMPARE(fx.w->StatusText(),
+                 "00:1a:2b:3c:00:02: " + note +
+                     ". The list shows the first; another device may be using this MAC address.");
+        // The genuine unit answering again from where it did is no second answer.
+        fx.Peer().Reply(Unit(Family::Ub, 1));
+        QTest::qWait(100);
+        QVERIFY(list->topLevelItem(0)->icon(0).isNull());
+        QVERIFY(list->topLevelItem(0)->toolTip(3).isEmpty());
+
+        std::vector<int> asked;
+        bool answer = false;
+        SetQuestionSink([&](int id, const QString&) {
+            asked.push_back(id);
+            return answer;
+        });
+        Do(list, Click(1));
+        QCOMPARE(fx.SaveReaches(false), std::nullopt);
+        QCOMPARE(asked, std::vector<int>{173});
+        answer = true;
+        QCOMPARE(fx.SaveReaches(), std::optional<QString>(MacOf(2)));
+        QCOMPARE(asked, (std::vector<int>{173, 173}));
+        // An unmarked unit is written to without a question.
+        QTRY_VERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        SetQuestionSink({});
     }
 
     void anErasedNameIsEmptyInTheListAndThePanel() {

@@ -89,8 +89,13 @@ TEST_P(DeviceTable, FirstReplyOfAMacWins) {
     Record second = MakeRecord(l, 42, 2); // same unit, later answer with other address and name
     ASSERT_NE(first, second);
     EXPECT_EQ(t.Store(first), CDeviceTable::StoreResult::Stored);
+    EXPECT_EQ(t.Store(first), CDeviceTable::StoreResult::Duplicate);
+    EXPECT_FALSE(t.Conflicted(0));
+    // A different answer is made known once; the first answer stays.
+    EXPECT_EQ(t.Store(second), CDeviceTable::StoreResult::Conflict);
     EXPECT_EQ(t.Store(second), CDeviceTable::StoreResult::Duplicate);
     EXPECT_EQ(t.Store(first), CDeviceTable::StoreResult::Duplicate);
+    EXPECT_TRUE(t.Conflicted(0));
     ASSERT_EQ(t.Count(), 1u);
     EXPECT_EQ(Stored(t, 0), first);
     EXPECT_TRUE(SlotIsZero(t, 1));
@@ -117,8 +122,71 @@ TEST_P(DeviceTable, DuplicateTestLooksAtAllSixMacBytesAndNothingElse) {
         Record other = base;
         other[k] ^= 0xFF;
         EXPECT_EQ(t.Store(base), CDeviceTable::StoreResult::Stored);
-        ASSERT_EQ(t.Store(other), CDeviceTable::StoreResult::Duplicate) << "byte " << k;
+        ASSERT_NE(t.Store(other), CDeviceTable::StoreResult::Stored) << "byte " << k;
+        ASSERT_EQ(t.Count(), 1u) << "byte " << k;
     }
+}
+
+// A sender that answers first with a real unit's MAC hides it; the table cannot tell which
+// answer is genuine, but it tells that there were two.
+TEST(DeviceTableConflicts, ASecondAnswerDiffersByItsSenderOrItsContents) {
+    constexpr std::uint32_t FIRST = 0x0A000001, OTHER = 0x0A000063; // 10.0.0.1, 10.0.0.99
+    const auto ub3 = [](std::uint32_t ip, std::uint32_t staIp) {
+        Record r = MakeRecord(LAYOUTS[3], 7, 1);
+        for (int b = 0; b < 4; ++b) {
+            r[12 + b] = static_cast<std::uint8_t>(ip >> (24 - 8 * b));
+            r[314 + b] = static_cast<std::uint8_t>(staIp >> (24 - 8 * b));
+        }
+        return r;
+    };
+    const Record unit = ub3(FIRST, 0xAC100009); // answers from 10.0.0.1 and 172.16.0.9
+    Record renamed = unit;
+    renamed[64] ^= 0x20;
+    Record erased = unit, emptied = unit;
+    erased[64] = erased[65] = 0xFF;
+    emptied[64] = 0x00;
+    emptied[65] = 0xFF;
+    struct Case {
+        const char* name;
+        Record first;
+        std::uint32_t firstSender;
+        Record second;
+        std::uint32_t secondSender;
+        CDeviceTable::StoreResult expected;
+    };
+    using R = CDeviceTable::StoreResult;
+    const Case cases[] = {
+        {"same sender, same bytes", unit, FIRST, unit, FIRST, R::Duplicate},
+        {"another sender", unit, FIRST, unit, OTHER, R::Conflict},
+        {"other bytes", unit, FIRST, renamed, FIRST, R::Conflict},
+        {"from its station address", unit, FIRST, unit, 0xAC100009, R::Duplicate},
+        {"first from its station address, then from its own", unit, 0xAC100009, unit, FIRST, R::Duplicate},
+        {"sender unknown: bytes alone decide", unit, 0, renamed, 0, R::Conflict},
+        {"an erased name read either way", erased, FIRST, emptied, FIRST, R::Duplicate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDeviceTable t(Family::Ub3);
+        ASSERT_EQ(t.Store(c.first, c.firstSender), R::Stored);
+        EXPECT_EQ(t.Store(c.second, c.secondSender), c.expected);
+        EXPECT_EQ(t.Conflicted(0), c.expected == R::Conflict);
+        EXPECT_EQ(Stored(t, 0), c.first);
+    }
+    // A relay server's own address is at another place in its answer.
+    CDeviceTable relay(Family::Relay);
+    Record server = MakeRecord(LAYOUTS[0], 1, 1);
+    server[8] = 10, server[9] = 0, server[10] = 0, server[11] = 99;
+    ASSERT_EQ(relay.Store(server, FIRST), R::Stored);
+    EXPECT_EQ(relay.Store(server, OTHER), R::Duplicate);
+    // Clearing forgets the mark with the units.
+    CDeviceTable t(Family::Ub);
+    const Record u = MakeRecord(LAYOUTS[1], 3, 1);
+    t.Store(u, FIRST);
+    t.Store(u, OTHER);
+    ASSERT_TRUE(t.Conflicted(0));
+    t.Clear();
+    t.Store(u, FIRST);
+    EXPECT_FALSE(t.Conflicted(0));
 }
 
 TEST_P(DeviceTable, SameAddressDifferentMacsAreTwoUnits) {
@@ -145,8 +213,9 @@ TEST_P(DeviceTable, HoldsAtMost511AndNeverFillsTheLastSlot) {
     EXPECT_EQ(t.Count(), 511u);
     EXPECT_EQ(t.Store(MakeRecord(l, 511, 511)), CDeviceTable::StoreResult::Full);
     EXPECT_EQ(t.Store(MakeRecord(l, 600, 0)), CDeviceTable::StoreResult::Full);
-    // A known unit answering again is still a duplicate, not a full table.
-    EXPECT_EQ(t.Store(MakeRecord(l, 17, 99)), CDeviceTable::StoreResult::Duplicate);
+    // A known unit answering again is still that unit, not a full table.
+    EXPECT_EQ(t.Store(MakeRecord(l, 17, 17)), CDeviceTable::StoreResult::Duplicate);
+    EXPECT_EQ(t.Store(MakeRecord(l, 17, 99)), CDeviceTable::StoreResult::Conflict);
     EXPECT_EQ(t.Count(), 511u);
     EXPECT_TRUE(SlotIsZero(t, 511));
     EXPECT_EQ(Stored(t, 0), MakeRecord(l, 0, 0));
