@@ -143,8 +143,11 @@ void CheckRow(Family family, std::span<const std::uint8_t> stored, std::uint32_t
     const std::size_t nameAt = family == Family::Relay ? relay::NAME : ub::NAME;
     const std::size_t nameSize = family == Family::Relay ? relay::NAME_SIZE : ub::NAME_SIZE;
     const auto field = stored.subspan(nameAt, nameSize);
+    // A device's erased name (FF FF) shows empty.
+    const bool erased = family != Family::Relay && ub::ReadsAsEmpty(field);
     const auto bytes =
-        static_cast<long>(std::find(field.begin(), field.end(), std::uint8_t{0}) - field.begin());
+        erased ? 0L
+               : static_cast<long>(std::find(field.begin(), field.end(), std::uint8_t{0}) - field.begin());
     const long chars = orv::fuzz::Utf8Characters(cells[1]);
     if (codec.CodePage() == "CP1252")
         FUZZ_CHECK(chars == bytes);

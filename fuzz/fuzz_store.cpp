@@ -46,6 +46,7 @@ private:
 struct Model {
     std::vector<std::vector<std::uint8_t>> records;
     std::map<Mac, std::size_t> byMac;
+    std::vector<bool> conflicted;
 };
 
 Mac MacOf(const std::vector<std::uint8_t>& r, std::size_t offset) {
@@ -61,14 +62,26 @@ void Store(CDeviceTable& table, Model& model, std::size_t macOffset, const std::
     const auto result = table.Store({exact.get(), r.size()});
 
     const Mac mac = MacOf(r, macOffset);
-    if (model.byMac.count(mac)) {
-        FUZZ_CHECK(result == CDeviceTable::StoreResult::Duplicate);
+    if (const auto known = model.byMac.find(mac); known != model.byMac.end()) {
+        // Another answer for a known unit: the same one, or a different one made known once.
+        const std::size_t i = known->second;
+        const bool same = model.records[i] == r;
+        if (same || model.conflicted[i]) {
+            FUZZ_CHECK(result == CDeviceTable::StoreResult::Duplicate);
+        } else {
+            FUZZ_CHECK(result != CDeviceTable::StoreResult::Stored &&
+                       result != CDeviceTable::StoreResult::Full);
+        }
+        if (result == CDeviceTable::StoreResult::Conflict)
+            model.conflicted[i] = true;
+        FUZZ_CHECK(table.Conflicted(static_cast<std::uint32_t>(i)) == model.conflicted[i]);
     } else if (model.records.size() >= TABLE_FILL_LIMIT) {
         FUZZ_CHECK(result == CDeviceTable::StoreResult::Full);
     } else {
         FUZZ_CHECK(result == CDeviceTable::StoreResult::Stored);
         model.byMac.emplace(mac, model.records.size());
         model.records.push_back(r);
+        model.conflicted.push_back(false);
         const auto last = table.Record(table.Count() - 1);
         FUZZ_CHECK(std::equal(last.begin(), last.end(), r.begin(), r.end()));
     }
