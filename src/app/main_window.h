@@ -128,7 +128,7 @@ private:
     void QuitReceiver(Family f, int graceMs);
     void AppendListRows(Family family);
     // Rows whose MAC got two different answers carry a warning; their texts stay the first's.
-    void MarkConflictedRows(Family family);
+    void MarkConflictedRows(Family family, int fromRow = 0);
     // A unit with two different answers is written to only when the user confirms.
     bool ConfirmConflictedTarget(Family family);
     // The row that the panel, Save Setting and Change Password address: the current row

@@ -68,18 +68,19 @@ void CZRDetectorDlg::AppendListRows(Family family) {
             item->setText(c, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
         items << item;
     }
+    const int firstNew = m_listRows;
     m_listRows += static_cast<int>(items.size());
     list->addTopLevelItems(items);
-    MarkConflictedRows(family);
+    MarkConflictedRows(family, firstNew);
     if (table.Count() >= TABLE_FILL_LIMIT)
         ShowStatus(LoadString(MSG_TABLE_FULL));
 }
 
-void CZRDetectorDlg::MarkConflictedRows(Family family) {
+void CZRDetectorDlg::MarkConflictedRows(Family family, int fromRow) {
     static const int MARKED = Qt::UserRole;
     QTreeWidget* list = List();
     const CDeviceTable& table = Table(family);
-    for (int i = 0; i < m_listRows; ++i) {
+    for (int i = fromRow; i < m_listRows; ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
         if (!table.Conflicted(static_cast<std::uint32_t>(i)) || item->data(0, MARKED).toBool())
             continue;
