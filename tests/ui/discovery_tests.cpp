@@ -193,6 +193,10 @@ private slots:
         QTest::newRow("Escape") << true;
     }
     void closingHidesTheWindowBeforeTheReceiversStop() {
+#if defined(__SANITIZE_THREAD__)
+        // Showing a window starts Qt's (uninstrumented) thread pool; see below.
+        QSKIP("shows a window");
+#endif
         QFETCH(bool, escape);
         CUnitPeer peer(Family::Relay);
         auto w = OpenWindow();
