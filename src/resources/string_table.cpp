@@ -58,6 +58,8 @@ constexpr StringEntry STRING_TABLE[] = {
     {144, nullptr, "소켓 생성 실패 socket - 4"},
     // Texts of this Linux program, kept apart from the numbers above.
     {150, "Status", "상태"},
+    {151, "A second copy of the program cannot be prevented: no private place for its lock file.",
+     "잠금 파일을 둘 안전한 곳이 없어 프로그램이 두 번 실행되는 것을 막을 수 없습니다."},
     {170,
      "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
      "sent.",
