@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -392,6 +395,47 @@ private slots:
         QCOMPARE(places[2].directory, std::string("/home/someone/.cache/OrvantaDetector-") + host);
         // Only the place under the home directory may need its parent made.
         QVERIFY(!places[0].createParent && !places[1].createParent && places[2].createParent);
+    }
+
+    void settingsFileIsForTheUserOnly_data() {
+        QTest::addColumn<int>("modeBefore"); // -1: no file yet
+        QTest::addColumn<bool>("writeFirst");
+        QTest::newRow("created by a write") << -1 << true;
+        QTest::newRow("readable by all, then read") << 0644 << false;
+        QTest::newRow("readable by all, then written") << 0644 << true;
+        QTest::newRow("group may read and write") << 0660 << false;
+        QTest::newRow("others may write") << 0602 << false;
+        QTest::newRow("private already") << 0600 << true;
+    }
+    void settingsFileIsForTheUserOnly() {
+        QFETCH(int, modeBefore);
+        QFETCH(bool, writeFirst);
+        const QString path = SettingsFilePath();
+        QVERIFY(path.endsWith(QStringLiteral("Halvery_OrvantaDetector/OrvantaDetector.ini")));
+        QFile::remove(path);
+        if (modeBefore >= 0) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Registration]\nHost=reg.example\n");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(modeBefore)), 0);
+        }
+        if (writeFirst)
+            WriteProfileString(QStringLiteral("Registration"), QStringLiteral("AccessWord"),
+                               QStringLiteral("wordkey"));
+        else
+            QCOMPARE(ReadSetting(QStringLiteral("Registration/Host"), QString()).toString(),
+                     QStringLiteral("reg.example"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        // A later save (Qt writes a new file and renames it) keeps it private.
+        WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP), QStringLiteral("127.0.0.1"));
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile::remove(path);
     }
 
     void guardIsReleasedWhenItsProcessIsKilled() {
