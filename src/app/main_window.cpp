@@ -168,7 +168,9 @@ void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
         StopReceiver(f);
         return;
     }
-    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped.
+    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped
+    // (through its wake-up descriptor).
+    m_receivers[Index(f)]->ExpectQuit();
     CUdpSocket& sock = Socket(f);
     sock.SetBroadcast(false);
     sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
