@@ -42,6 +42,9 @@ public:
     void OnBnClickedSearch();
     bool OpenFamilySocket(Family f);
     void BindSockets();
+    // Says in the status line which family ports could not be bound and why (errno per
+    // family, 0 when bound); clears what it said before once every port is bound.
+    void ReportBindResults(const std::array<int, 4>& errors);
     void RecreateSockets();
     void OnDetect(Family family, int param); // the WM_DETECT_* handlers
 
@@ -205,6 +208,8 @@ private:
 
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusLabel = nullptr;
+    // What the last bind said in the status line, if anything.
+    QString m_strBindStatus;
 };
 
 } // namespace orv

@@ -60,6 +60,9 @@ constexpr StringEntry STRING_TABLE[] = {
     {150, "Status", "상태"},
     {151, "A second copy of the program cannot be prevented: no private place for its lock file.",
      "잠금 파일을 둘 안전한 곳이 없어 프로그램이 두 번 실행되는 것을 막을 수 없습니다."},
+    {152, "Port %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {153, "Ports %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {154, "no network adapter address", "네트워크 어댑터 주소가 없습니다"},
     {170,
      "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
      "sent.",
