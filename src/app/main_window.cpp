@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
+#include "registration/registration_request.h"
 #include "resources/main_template.h"
 #include "resources/string_table.h"
 
@@ -207,6 +208,8 @@ void CZRDetectorDlg::done(int result) {
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }
+    // A registration still on its way would answer into a closed window.
+    m_registration.reset();
     CDialogBase::done(result);
 }
 

@@ -27,6 +27,8 @@ class QTreeWidget;
 
 namespace orv {
 
+class CRegistrationRequest;
+struct HttpResult;
 struct SetRecordFields;
 
 class CZRDetectorDlg : public CDialogBase {
@@ -86,6 +88,8 @@ public:
     void OnEnSetfocusBuyerHint();
     void OnEnKillfocusBuyer();
     void OnBnClickedSetting();
+    // A registration request is on its way (the button is disabled meanwhile).
+    bool RegistrationRunning() const { return m_registration != nullptr; }
 
     // --- window ---
     void OnBnClickedClose();
@@ -125,6 +129,9 @@ private:
     void CreateStatusLine();
     // Click on 1024 and the focus events of the buyer pair 1026/1027.
     void ConnectRegistrationPanel();
+    // The answer (or failure) of the request on its way, back on the UI thread.
+    void OnRegistrationDone(const HttpResult& result, bool examineAnswer);
+    void ShowRegistrationBusy(bool busy);
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     void StopReceiver(Family f);
     // The quit datagram to 127.0.0.1, a grace period, then the stop.
@@ -210,6 +217,10 @@ private:
     QLabel* m_statusLabel = nullptr;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
+
+    // The registration request on its way; declared last, so it is cancelled before the
+    // hand-off queue it reports through goes.
+    std::unique_ptr<CRegistrationRequest> m_registration;
 };
 
 } // namespace orv
