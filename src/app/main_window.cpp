@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
+#include "registration/registration_request.h"
 #include "resources/main_template.h"
 #include "resources/string_table.h"
 
@@ -168,7 +169,9 @@ void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
         StopReceiver(f);
         return;
     }
-    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped.
+    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped
+    // (through its wake-up descriptor).
+    m_receivers[Index(f)]->ExpectQuit();
     CUdpSocket& sock = Socket(f);
     sock.SetBroadcast(false);
     sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
@@ -205,6 +208,8 @@ void CZRDetectorDlg::done(int result) {
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }
+    // A registration still on its way would answer into a closed window.
+    m_registration.reset();
     CDialogBase::done(result);
 }
 

@@ -27,6 +27,8 @@ class QTreeWidget;
 
 namespace orv {
 
+class CRegistrationRequest;
+struct HttpResult;
 struct SetRecordFields;
 
 class CZRDetectorDlg : public CDialogBase {
@@ -42,6 +44,9 @@ public:
     void OnBnClickedSearch();
     bool OpenFamilySocket(Family f);
     void BindSockets();
+    // Says in the status line which family ports could not be bound and why (errno per
+    // family, 0 when bound); clears what it said before once every port is bound.
+    void ReportBindResults(const std::array<int, 4>& errors);
     void RecreateSockets();
     void OnDetect(Family family, int param); // the WM_DETECT_* handlers
 
@@ -83,6 +88,8 @@ public:
     void OnEnSetfocusBuyerHint();
     void OnEnKillfocusBuyer();
     void OnBnClickedSetting();
+    // A registration request is on its way (the button is disabled meanwhile).
+    bool RegistrationRunning() const { return m_registration != nullptr; }
 
     // --- window ---
     void OnBnClickedClose();
@@ -122,6 +129,9 @@ private:
     void CreateStatusLine();
     // Click on 1024 and the focus events of the buyer pair 1026/1027.
     void ConnectRegistrationPanel();
+    // The answer (or failure) of the request on its way, back on the UI thread.
+    void OnRegistrationDone(const HttpResult& result, bool examineAnswer);
+    void ShowRegistrationBusy(bool busy);
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     void StopReceiver(Family f);
     // The quit datagram to 127.0.0.1, a grace period, then the stop.
@@ -205,6 +215,12 @@ private:
 
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusLabel = nullptr;
+    // What the last bind said in the status line, if anything.
+    QString m_strBindStatus;
+
+    // The registration request on its way; declared last, so it is cancelled before the
+    // hand-off queue it reports through goes.
+    std::unique_ptr<CRegistrationRequest> m_registration;
 };
 
 } // namespace orv

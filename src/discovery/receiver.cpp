@@ -182,6 +182,8 @@ void CReceiver::Run() {
         const Classified c =
             ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
         if (c.kind == DatagramKind::Quit) {
+            if (!m_quitExpected.load(std::memory_order_acquire))
+                continue; // not the program's own: the program stops its receivers itself
             LogEvent(m_family, c);
             endedByItself = true;
             break;

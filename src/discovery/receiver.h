@@ -49,6 +49,10 @@ public:
     bool Start();
     // Safe to call from inside this receiver's own hand-off handler.
     void Stop();
+    // Says that the program is about to stop this receiver and sends its quit datagram:
+    // only from now on does a quit datagram from 127.0.0.1 end it. Before, any local
+    // process could send one, so it is ignored.
+    void ExpectQuit() { m_quitExpected.store(true, std::memory_order_release); }
     // False once the thread has ended by itself (quit datagram or socket error).
     bool Running() const { return m_running.load(std::memory_order_acquire); }
 
@@ -87,6 +91,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_quitExpected{false};
     std::mutex m_mutex; // guards m_pending
     std::shared_ptr<HandOff> m_pending;
     std::shared_ptr<Signal> m_handled;

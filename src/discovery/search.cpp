@@ -8,6 +8,8 @@
 
 #include <QTreeWidget>
 
+#include <cerrno>
+
 namespace orv {
 
 namespace {
@@ -26,13 +28,17 @@ bool CZRDetectorDlg::OpenFamilySocket(Family f) {
 
 void CZRDetectorDlg::BindSockets() {
     const std::string address = m_strAdapterIP.toStdString();
+    std::array<int, 4> errors{}; // errno per family, 0 when bound
     for (Family f : ALL_FAMILIES) {
-        const bool bound = Socket(f).IsOpen() && Socket(f).Bind(address, Info(f).port);
+        int& error = errors[Index(f)];
+        error = EBADF; // stays so for a socket that could not be created
+        const bool bound = Socket(f).IsOpen() && Socket(f).Bind(address, Info(f).port, &error);
         if (f == Family::Relay)
             DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. "
                                : "HHHHHHHHHHHHH Bind Error............. ") +
                         address);
     }
+    ReportBindResults(errors);
 }
 
 void CZRDetectorDlg::RecreateSockets() {

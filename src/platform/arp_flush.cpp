@@ -18,6 +18,7 @@ namespace {
 
 std::mutex g_mutex;
 std::function<void()> g_hook;
+std::vector<std::string> g_utilityPaths = ARP_FLUSH_UTILITY_PATHS;
 // Children whose reaper thread could not be started; collected on the next flush.
 std::vector<pid_t> g_unreaped;
 
@@ -59,9 +60,15 @@ void SpawnFlush() {
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, ARGV[0], &actions, nullptr, const_cast<char* const*>(ARGV), environ);
+    int rc = ENOENT;
+    // Never through PATH: only the system's own utility.
+    for (const std::string& path : g_utilityPaths) {
+        rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, const_cast<char* const*>(ARGV), environ);
+        if (rc == 0)
+            break;
+    }
     ::posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) // no `ip` on the path: nothing to clear with, and nothing to tell the user
+    if (rc != 0) // no `ip` installed: nothing to clear with, and nothing to tell the user
         return;
     if (!StartReaper(pid))
         g_unreaped.push_back(pid);
@@ -72,6 +79,11 @@ void SpawnFlush() {
 void SetArpFlushHook(std::function<void()> hook) {
     std::lock_guard lock(g_mutex);
     g_hook = std::move(hook);
+}
+
+void SetArpFlushUtilityPaths(std::vector<std::string> paths) {
+    std::lock_guard lock(g_mutex);
+    g_utilityPaths = paths.empty() ? ARP_FLUSH_UTILITY_PATHS : std::move(paths);
 }
 
 void StartArpFlush() {

@@ -11,6 +11,8 @@ inline constexpr const char* SETTINGS_APPLICATION = "OrvantaDetector";
 inline constexpr const char* PROFILE_SECTION = "ZROVDetector";
 inline constexpr const char* PROFILE_ADAPTER_IP = "AdapterIP";
 
+// The INI file itself; only this user may read or write it (mode 0600).
+QString SettingsFilePath();
 // Empty text when absent.
 QString ReadProfileString(const QString& section, const QString& entry);
 void WriteProfileString(const QString& section, const QString& entry, const QString& value);

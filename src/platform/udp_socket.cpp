@@ -41,13 +41,18 @@ void CUdpSocket::Close() {
     }
 }
 
-bool CUdpSocket::Bind(const std::string& address, std::uint16_t port) {
+bool CUdpSocket::Bind(const std::string& address, std::uint16_t port, int* error) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
+    int failure = 0;
     if (address.size() < 5 || ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
-        return false;
-    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+        failure = EINVAL;
+    else if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+        failure = errno;
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 bool CUdpSocket::SetBroadcast(bool on) {

@@ -23,8 +23,9 @@ public:
     int Fd() const { return m_fd; }
 
     // `address` is dotted IPv4 text; a text shorter than 5 characters counts as no address,
-    // and the bind then fails.
-    bool Bind(const std::string& address, std::uint16_t port);
+    // and the bind then fails. On failure `error` (when given) gets the errno value, EINVAL
+    // for an address text that is no IPv4 address.
+    bool Bind(const std::string& address, std::uint16_t port, int* error = nullptr);
     bool SetBroadcast(bool on);
     // Asks for a larger receive buffer; the kernel caps it at what this process may have.
     void SetReceiveBuffer(int bytes);

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "registration/http_post.h"
+#include "registration/registration_request.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -21,6 +22,12 @@ const char* const DEFAULT_REGISTRATION_HOST = "reg.halvery.co.kr";
 constexpr int DEFAULT_REGISTRATION_PORT = 80;
 // Identifies this program to the registration server; never shown or logged.
 const char* const DEFAULT_ACCESS_WORD = "qvtrmza";
+
+// What the user is told when no usable answer came.
+constexpr int REGISTRATION_FAILED = 155;
+constexpr int REGISTRATION_TIMED_OUT = 156;
+constexpr int REGISTRATION_REFUSED = 157;
+constexpr int REGISTRATION_ANSWER_TOO_LONG = 158;
 
 // Calls `handler` when the watched widget loses the input focus.
 class CFocusOutFilter : public QObject {
@@ -97,16 +104,51 @@ void CZRDetectorDlg::OnBnClickedMacRegist() {
         ReadSetting("Registration/AccessWord", QString::fromLatin1(DEFAULT_ACCESS_WORD)).toString();
     const std::string body =
         RegistrationFormBody(accessWord.toStdString(), macDigits, type.toStdString(), buyerUtf8);
-    if (body.size() > FORM_BODY_MAX_BYTES)
+    if (body.size() > FORM_BODY_MAX_BYTES || m_registration)
         return;
 
+    // Off the window's thread: the server may take up to the time-out to answer.
     const RegistrationServer server = Server();
-    const QString answer = HttpPostForm(server.host, server.port, QString::fromLatin1(script),
-                                        QByteArray::fromStdString(body), true);
-    if (!examineAnswer)
-        return;
-    for (int id : RegistrationAnswerMessages(answer.toStdString()))
-        ShowMessage(id, this);
+    ShowRegistrationBusy(true);
+    m_registration = std::make_unique<CRegistrationRequest>(
+        server.host, server.port, QString::fromLatin1(script), QByteArray::fromStdString(body),
+        m_handOffQueue,
+        [this, examineAnswer](const HttpResult& result) { OnRegistrationDone(result, examineAnswer); });
+}
+
+void CZRDetectorDlg::OnRegistrationDone(const HttpResult& result, bool examineAnswer) {
+    m_registration.reset();
+    ShowRegistrationBusy(false);
+    switch (result.outcome) {
+    case HttpOutcome::Answered:
+        if (examineAnswer)
+            for (int id : RegistrationAnswerMessages(result.answer.toStdString()))
+                ShowMessage(id, this);
+        break;
+    case HttpOutcome::Failed:
+        ShowMessage(REGISTRATION_FAILED, this);
+        break;
+    case HttpOutcome::TimedOut:
+        ShowMessage(REGISTRATION_TIMED_OUT, this);
+        break;
+    case HttpOutcome::Refused:
+        ShowMessage(REGISTRATION_REFUSED, this);
+        break;
+    case HttpOutcome::TooLarge:
+        ShowMessage(REGISTRATION_ANSWER_TOO_LONG, this);
+        break;
+    case HttpOutcome::Cancelled:
+        break;
+    }
+}
+
+void CZRDetectorDlg::ShowRegistrationBusy(bool busy) {
+    EnableControl(IDC_MAC_REGIST, !busy);
+    // The window still works meanwhile: the arrow with a busy sign, not a wait cursor.
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void CZRDetectorDlg::OnEnSetfocusBuyerHint() {

@@ -58,6 +58,16 @@ constexpr StringEntry STRING_TABLE[] = {
     {144, nullptr, "소켓 생성 실패 socket - 4"},
     // Texts of this Linux program, kept apart from the numbers above.
     {150, "Status", "상태"},
+    {151, "A second copy of the program cannot be prevented: no private place for its lock file.",
+     "잠금 파일을 둘 안전한 곳이 없어 프로그램이 두 번 실행되는 것을 막을 수 없습니다."},
+    {152, "Port %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {153, "Ports %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {154, "no network adapter address", "네트워크 어댑터 주소가 없습니다"},
+    {155, "The registration request failed.", "등록 요청이 실패했습니다."},
+    {156, "The registration server did not answer in time.", "등록 서버가 제시간에 응답하지 않았습니다."},
+    {157, "The registration server refused the connection.", "등록 서버가 연결을 거부했습니다."},
+    {158, "The registration server's answer was too long and was not read.",
+     "등록 서버의 응답이 너무 길어 읽지 않았습니다."},
     {170,
      "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
      "sent.",

@@ -10,14 +10,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <net/if.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orvtest;
@@ -26,6 +33,55 @@ namespace {
 
 AdapterInfo Adapter(const char* description, const char* address, std::vector<std::uint8_t> hw = {}) {
     return {description, address, std::move(hw)};
+}
+
+// What another local user may have left where the guard looks for its lock file.
+enum class Planted {
+    Nothing,
+    DirectoryOfAnotherUser,
+    DirectoryOthersMayEnter,
+    DirectoryGroupMayEnter,
+    SymlinkToPrivateDirectory,
+    FileInsteadOfDirectory,
+    LockFileOfAnotherUser,
+    LockFileSymlink,
+};
+
+constexpr uid_t OTHER_UID = 65534; // nobody
+
+// Prepares `path` (a directory the guard will be asked to use) as another user would.
+bool Plant(Planted what, const QString& path, const QString& scratch) {
+    const QByteArray p = path.toLocal8Bit();
+    const QByteArray lock = p + "/" + INSTANCE_GUARD_NAME + ".lock";
+    switch (what) {
+    case Planted::Nothing:
+        return true;
+    case Planted::DirectoryOfAnotherUser:
+        return ::mkdir(p, 0700) == 0 && ::chown(p, OTHER_UID, OTHER_UID) == 0;
+    case Planted::DirectoryOthersMayEnter:
+        return ::mkdir(p, 0700) == 0 && ::chmod(p, 0777) == 0;
+    case Planted::DirectoryGroupMayEnter:
+        return ::mkdir(p, 0700) == 0 && ::chmod(p, 0750) == 0;
+    case Planted::SymlinkToPrivateDirectory: {
+        const QByteArray target = (scratch + QStringLiteral("/target")).toLocal8Bit();
+        return ::mkdir(target, 0700) == 0 && ::symlink(target, p) == 0;
+    }
+    case Planted::FileInsteadOfDirectory: {
+        const int fd = ::open(p, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+    case Planted::LockFileOfAnotherUser: {
+        if (::mkdir(p, 0700) != 0)
+            return false;
+        const int fd = ::open(lock, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::close(fd) == 0 && ::chown(lock, OTHER_UID, OTHER_UID) == 0;
+    }
+    case Planted::LockFileSymlink: {
+        const QByteArray target = (scratch + QStringLiteral("/elsewhere.lock")).toLocal8Bit();
+        return ::mkdir(p, 0700) == 0 && ::symlink(target, lock) == 0;
+    }
+    }
+    return false;
 }
 
 QStringList Entries(CZRDetectorDlg& w) {
@@ -37,6 +93,9 @@ QStringList Entries(CZRDetectorDlg& w) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
+Q_DECLARE_METATYPE(orv::UiLanguage)
 
 class AppTest : public QObject {
     Q_OBJECT
@@ -209,6 +268,174 @@ private slots:
         CRecorder rec;
         QCOMPARE(RunDetector(), 0);
         QCOMPARE(rec.Messages(), std::vector<int>{107});
+    }
+
+    void guardUsesOnlyAPlaceNoOneElseCanHavePrepared_data() {
+        QTest::addColumn<Planted>("planted");
+        QTest::addColumn<bool>("firstPlaceUsed");
+        QTest::newRow("nothing there: created private") << Planted::Nothing << true;
+        QTest::newRow("directory of another user") << Planted::DirectoryOfAnotherUser << false;
+        QTest::newRow("directory others may enter") << Planted::DirectoryOthersMayEnter << false;
+        QTest::newRow("directory the group may enter") << Planted::DirectoryGroupMayEnter << false;
+        QTest::newRow("symbolic link to a private directory") << Planted::SymlinkToPrivateDirectory << false;
+        QTest::newRow("a file in its place") << Planted::FileInsteadOfDirectory << false;
+        QTest::newRow("lock file of another user") << Planted::LockFileOfAnotherUser << false;
+        QTest::newRow("lock file is a symbolic link") << Planted::LockFileSymlink << false;
+    }
+    void guardUsesOnlyAPlaceNoOneElseCanHavePrepared() {
+        QFETCH(Planted, planted);
+        QFETCH(bool, firstPlaceUsed);
+        if (::geteuid() != 0)
+            QSKIP("needs root to plant files of another user");
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString first = scratch.filePath(QStringLiteral("first"));
+        const QString second = scratch.filePath(QStringLiteral("second"));
+        QVERIFY(Plant(planted, first, scratch.path()));
+
+        const CInstanceGuard guard(INSTANCE_GUARD_NAME, {first.toStdString(), second.toStdString()});
+        QVERIFY(guard.Acquired());
+        const QString used = firstPlaceUsed ? first : second;
+        QCOMPARE(QString::fromStdString(guard.Path()),
+                 used + QStringLiteral("/") + INSTANCE_GUARD_NAME + ".lock");
+        // The place it created is private; the lock file is ours.
+        struct stat dir {};
+        QCOMPARE(::lstat(used.toLocal8Bit(), &dir), 0);
+        QVERIFY(S_ISDIR(dir.st_mode));
+        QCOMPARE(dir.st_mode & 0777, mode_t(0700));
+        QCOMPARE(dir.st_uid, ::geteuid());
+        struct stat lock {};
+        QCOMPARE(::lstat(guard.Path().c_str(), &lock), 0);
+        QVERIFY(S_ISREG(lock.st_mode));
+        QCOMPARE(lock.st_uid, ::geteuid());
+        // A second copy finds the same place and is refused.
+        const CInstanceGuard second_copy(INSTANCE_GUARD_NAME, {first.toStdString(), second.toStdString()});
+        QVERIFY(second_copy.HeldElsewhere());
+    }
+
+    void guardWithoutATrustworthyPlaceIsUnguardedNotAcquired() {
+        if (::geteuid() != 0)
+            QSKIP("needs root to plant files of another user");
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString first = scratch.filePath(QStringLiteral("first"));
+        const QString second = scratch.filePath(QStringLiteral("second"));
+        QVERIFY(Plant(Planted::DirectoryOfAnotherUser, first, scratch.path()));
+        QVERIFY(Plant(Planted::LockFileOfAnotherUser, second, scratch.path()));
+        const CInstanceGuard guard(INSTANCE_GUARD_NAME, {first.toStdString(), second.toStdString()});
+        QVERIFY(guard.Unguarded());
+        QVERIFY(!guard.Acquired());
+        QVERIFY(!guard.HeldElsewhere());
+        QVERIFY(guard.Path().empty());
+    }
+
+    void unguardedStartRunsAndSaysSoInTheStatusLine_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("English")
+            << UiLanguage::English
+            << QStringLiteral(
+                   "A second copy of the program cannot be prevented: no private place for its lock file.");
+        QTest::newRow("Korean")
+            << UiLanguage::Korean
+            << QStringLiteral(
+                   "잠금 파일을 둘 안전한 곳이 없어 프로그램이 두 번 실행되는 것을 막을 수 없습니다.");
+    }
+    void unguardedStartRunsAndSaysSoInTheStatusLine() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, status);
+        if (::geteuid() != 0)
+            QSKIP("needs root to plant files of another user");
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString planted = scratch.filePath(QStringLiteral("planted"));
+        QVERIFY(Plant(Planted::DirectoryOfAnotherUser, planted, scratch.path()));
+        SetGuardPlacesOverride({planted.toStdString()});
+        const auto restore = qScopeGuard([] {
+            SetGuardPlacesOverride({});
+            SetUiLanguage(UiLanguage::English);
+        });
+        SetUiLanguage(language);
+        UseAdapters({Adapter("a", "127.0.0.1")});
+        CRecorder rec;
+        QString shown;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<CZRDetectorDlg*>(QApplication::activeModalWidget());
+            opened = w != nullptr;
+            if (!w)
+                return;
+            shown = w->StatusText();
+            w->close();
+        });
+        QCOMPARE(RunDetector(), 0);
+        QVERIFY(opened);
+        QCOMPARE(shown, status);
+        QCOMPARE(rec.Messages(), std::vector<int>{});
+    }
+
+    void guardLooksUnderHomeLast() {
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            if (savedCache.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", savedCache);
+        });
+        qputenv("HOME", "/home/someone");
+        qunsetenv("XDG_CACHE_HOME");
+        char host[256] = {};
+        QCOMPARE(::gethostname(host, sizeof host - 1), 0);
+        const std::vector<GuardPlace> places = DefaultGuardPlaces();
+        QCOMPARE(places.size(), std::size_t(3));
+        QCOMPARE(QString::fromStdString(places[0].directory), m_runtimeDir.path());
+        QCOMPARE(places[1].directory, "/tmp/orvanta-" + std::to_string(::geteuid()));
+        QCOMPARE(places[2].directory, std::string("/home/someone/.cache/OrvantaDetector-") + host);
+        // Only the place under the home directory may need its parent made.
+        QVERIFY(!places[0].createParent && !places[1].createParent && places[2].createParent);
+    }
+
+    void settingsFileIsForTheUserOnly_data() {
+        QTest::addColumn<int>("modeBefore"); // -1: no file yet
+        QTest::addColumn<bool>("writeFirst");
+        QTest::newRow("created by a write") << -1 << true;
+        QTest::newRow("readable by all, then read") << 0644 << false;
+        QTest::newRow("readable by all, then written") << 0644 << true;
+        QTest::newRow("group may read and write") << 0660 << false;
+        QTest::newRow("others may write") << 0602 << false;
+        QTest::newRow("private already") << 0600 << true;
+    }
+    void settingsFileIsForTheUserOnly() {
+        QFETCH(int, modeBefore);
+        QFETCH(bool, writeFirst);
+        const QString path = SettingsFilePath();
+        QVERIFY(path.endsWith(QStringLiteral("Halvery_OrvantaDetector/OrvantaDetector.ini")));
+        QFile::remove(path);
+        if (modeBefore >= 0) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Registration]\nHost=reg.example\n");
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(modeBefore)), 0);
+        }
+        if (writeFirst)
+            WriteProfileString(QStringLiteral("Registration"), QStringLiteral("AccessWord"),
+                               QStringLiteral("wordkey"));
+        else
+            QCOMPARE(ReadSetting(QStringLiteral("Registration/Host"), QString()).toString(),
+                     QStringLiteral("reg.example"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        // A later save (Qt writes a new file and renames it) keeps it private.
+        WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP), QStringLiteral("127.0.0.1"));
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile::remove(path);
     }
 
     void guardIsReleasedWhenItsProcessIsKilled() {

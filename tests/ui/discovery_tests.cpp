@@ -164,10 +164,19 @@ private slots:
         CUnitPeer peer(Family::Relay);
         auto w = OpenWindow();
         QVERIFY(peer.NextBroadcast());
-        // The receiver takes a quit datagram from this host and ends by itself.
-        CUnitPeer local(Family::Relay, "127.0.0.1");
-        local.Reply({0x02, 'Q', 0x03});
+        // The receiver ends by itself on a socket error. A forged quit no longer ends it, so
+        // bring it one: connected to a UDP port nobody holds, its socket gets the refusal.
+        const int fd = w->Socket(Family::Relay).Fd();
+        sockaddr_in dead{};
+        dead.sin_family = AF_INET;
+        dead.sin_port = htons(9); // discard: nothing listens in this namespace
+        dead.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&dead), sizeof dead), 0);
+        QCOMPARE(::send(fd, "x", 1, 0), ssize_t(1));
         QTRY_VERIFY(!w->ReceiverRunning(Family::Relay));
+        sockaddr unconnect{};
+        unconnect.sa_family = AF_UNSPEC;
+        QCOMPARE(::connect(fd, &unconnect, sizeof unconnect), 0);
 
         std::vector<int> waits;
         SetSleepObserver([&](int ms) { waits.push_back(ms); });
@@ -175,7 +184,7 @@ private slots:
         SetSleepObserver({});
         // No quit to a receiver that is gone, and no 200 ms for it to take it.
         QCOMPARE(waits, std::vector<int>{300});
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
+        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
         QVERIFY(w->ReceiverRunning(Family::Relay));
         QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 0x47, 0x03}));
 
@@ -250,6 +259,40 @@ private slots:
         QVERIFY(w->ReceiverRunning(Family::Relay));
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 0);
         QCOMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 0);
+    }
+
+    void forgedQuitFromLoopbackDoesNotStopTheReceiver_data() {
+        QTest::addColumn<int>("family");
+        QTest::newRow("relay") << int(Family::Relay);
+        QTest::newRow("UB") << int(Family::Ub);
+        QTest::newRow("UB2") << int(Family::Ub2);
+        QTest::newRow("UB3") << int(Family::Ub3);
+    }
+    void forgedQuitFromLoopbackDoesNotStopTheReceiver() {
+        QFETCH(int, family);
+        const auto f = static_cast<Family>(family);
+        const std::string exitLine = std::string("HHHHH ") + Info(f).receiverName + " exit..............";
+        CRecorder rec;
+        // Another local process: it sends from 127.0.0.1, as the program's own quit does.
+        CUnitPeer peer(f, "127.0.0.1");
+        auto w = f == Family::Relay ? OpenWindow() : OpenWindowSearching(f, peer);
+        QVERIFY(w);
+        if (f == Family::Relay)
+            QVERIFY(peer.NextBroadcast());
+
+        peer.Reply(BuildQuitDatagram(f));
+        peer.Reply(f == Family::Relay ? RelayInfo(0x01, {10, 0, 0, 1}, "genuine")
+                                      : DeviceFind(f, 0x0001, {10, 0, 0, 1}, "genuine"));
+        // Taken in order: the quit was seen before the unit was listed.
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QVERIFY(w->ReceiverRunning(f));
+        QCOMPARE(rec.Count(exitLine), 0);
+
+        // The program's own stop still sends its quit datagram, and that one ends the receiver.
+        w->OnBnClickedSearch();
+        QCOMPARE(rec.Count(exitLine), 1);
+        QVERIFY(peer.NextBroadcast());
+        QVERIFY(w->ReceiverRunning(f));
     }
 
     void onlyTheAwaitedRelayAckBringsSearches() {

@@ -100,6 +100,25 @@ void FlushWithPath(const QByteArray& path) {
     qputenv("PATH", saved);
 }
 
+// Runs the flush with a stand-in utility from these paths instead of the system's.
+void FlushWithUtility(const QStringList& paths) {
+    std::vector<std::string> list;
+    for (const QString& p : paths)
+        list.push_back(p.toStdString());
+    SetArpFlushUtilityPaths(list);
+    StartArpFlush();
+    SetArpFlushUtilityPaths({});
+}
+
+// An executable shell script `name` in `dir`.
+bool WriteScript(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    QFile script(dir.filePath(name));
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return false;
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // True when this process has its own network namespace, not the machine's.
 // True in a namespace like the test's own: loopback and nothing else, so no neighbour
 // entry of the machine's real interfaces can be lost to the flush.
@@ -674,13 +693,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // A fake utility that stays running: had it been started, it would still be our child.
-        QFile script(dir.filePath(QStringLiteral("ip")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec /bin/sleep 5\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        FlushWithPath(dir.path().toLocal8Bit());
-        FlushWithPath(dir.path().toLocal8Bit());
+        QVERIFY(WriteScript(dir, QStringLiteral("ip"), "#!/bin/sh\nexec /bin/sleep 5\n"));
+        FlushWithUtility({dir.filePath(QStringLiteral("ip"))});
+        FlushWithUtility({dir.filePath(QStringLiteral("ip"))});
         QCOMPARE(calls, 2);
         QCOMPARE(Children(), QStringList());
     }
@@ -690,23 +705,21 @@ private slots:
         QVERIFY(dir.isValid());
         // Stands in for `ip`: records its arguments and where its output goes, then holds
         // until the test opens the gate (or five seconds pass).
-        QFile script(dir.filePath(QStringLiteral("ip")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "PATH=/usr/bin:/bin\n"
-                     "d=$(dirname \"$0\")\n"
-                     "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                     "printf '%s\\n' \"$fds\" > \"$d/stdio\"\n"
-                     "printf '%s\\n' \"$@\" > \"$d/args.part\" && mv \"$d/args.part\" \"$d/args\"\n"
-                     "i=0\n"
-                     "while [ ! -e \"$d/gate\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
-                     "echo 'a report nobody reads'\n"
-                     "echo 'an error nobody reads' >&2\n"
-                     ": > \"$d/done\"\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(WriteScript(dir, QStringLiteral("ip"),
+                            "#!/bin/sh\n"
+                            "PATH=/usr/bin:/bin\n"
+                            "d=$(dirname \"$0\")\n"
+                            "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                            "printf '%s\\n' \"$fds\" > \"$d/stdio\"\n"
+                            "printf '%s\\n' \"$@\" > \"$d/args.part\" && mv \"$d/args.part\" \"$d/args\"\n"
+                            "i=0\n"
+                            "while [ ! -e \"$d/gate\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
+                            "echo 'a report nobody reads'\n"
+                            "echo 'an error nobody reads' >&2\n"
+                            ": > \"$d/done\"\n"));
 
-        FlushWithPath(dir.path().toLocal8Bit());
+        // The first path that exists is used.
+        FlushWithUtility({dir.filePath(QStringLiteral("missing/ip")), dir.filePath(QStringLiteral("ip"))});
         // Returned while the utility still waits at its gate.
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("done"))));
         QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("args"))));
@@ -727,9 +740,22 @@ private slots:
     void arpFlushWithoutUtilityIsIgnored() {
         QTemporaryDir dir; // an empty directory: no `ip` to be found
         QVERIFY(dir.isValid());
-        FlushWithPath(dir.path().toLocal8Bit());
-        FlushWithPath(QByteArray());
+        FlushWithUtility({dir.filePath(QStringLiteral("ip")), dir.filePath(QStringLiteral("sbin/ip"))});
         QTRY_COMPARE(Children(), QStringList());
+    }
+
+    void arpFlushNeverRunsAnIpFoundThroughPath() {
+        if (!OnlyLoopback())
+            QSKIP("starts the system's ip: runs only in a private network namespace");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // An `ip` of someone else's, first on the path: it would leave a mark.
+        QVERIFY(WriteScript(dir, QStringLiteral("ip"), "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n"));
+        FlushWithPath(dir.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+        FlushWithPath(dir.path().toLocal8Bit());
+        // Whatever was started has ended; had it been the stand-in, its mark would be there.
+        QTRY_COMPARE(Children(), QStringList());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ran"))));
     }
 
     void arpFlushClearsNeighbourTable() {

@@ -1,11 +1,12 @@
 // The MAC registration panel: the exact request a registration server receives and the
-// messages its answers lead to. A small HTTP server on loopback plays the server; the
-// client's request is synchronous, so the server answers from its own thread.
+// messages its answers lead to. A small HTTP server on loopback plays the server from its
+// own thread; the request runs on a worker, and the window keeps working meanwhile.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
+#include "registration/http_post.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -13,10 +14,15 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QTimer>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 Q_DECLARE_METATYPE(orv::Family)
+Q_DECLARE_METATYPE(orv::UiLanguage)
 
 using namespace orv;
 using namespace orvtest;
@@ -26,7 +32,8 @@ namespace {
 // Seven lower-case letters, as the program's own word is; kept out of every test message.
 const QString TEST_ACCESS_WORD = QStringLiteral("wordkey");
 
-// Answers every POST with a fixed body and keeps the raw requests it received.
+// Answers every POST with a fixed body (or one it makes up as it sends, or raw bytes) and
+// keeps the raw requests it received. Held, it takes requests but answers none until released.
 class CHttpPeer {
 public:
     CHttpPeer() {
@@ -53,6 +60,24 @@ public:
         m_answer = body;
         m_status = status;
     }
+    // A body of `size` bytes, spaces ending in "first", made up while it is sent; with or
+    // without a Content-Length line (without one, its end is the connection's end).
+    void SetMadeUpAnswer(qint64 size, bool declareLength) {
+        std::lock_guard lock(m_mutex);
+        m_madeUpSize = size;
+        m_declareLength = declareLength;
+    }
+    // These bytes instead of an HTTP answer, then the connection is closed.
+    void SetRawReply(const QByteArray& bytes) {
+        std::lock_guard lock(m_mutex);
+        m_raw = bytes;
+        m_useRaw = true;
+    }
+    void Hold(bool hold) { m_hold = hold; }
+    // Body bytes the client took before it stopped reading (or all of them).
+    qint64 BodyBytesSent() const { return m_bodySent; }
+    // Connections answered and closed.
+    int Served() const { return m_served; }
     std::vector<QByteArray> Requests() const {
         std::lock_guard lock(m_mutex);
         return m_requests;
@@ -68,16 +93,62 @@ private:
             if (conn < 0)
                 continue;
             const QByteArray request = ReadRequest(conn);
-            QByteArray reply;
             {
                 std::lock_guard lock(m_mutex);
                 m_requests.push_back(request);
-                reply = "HTTP/1.1 " + m_status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                        QByteArray::number(m_answer.size()) + "\r\nConnection: close\r\n\r\n" + m_answer;
             }
-            ::send(conn, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+            while (m_hold && !m_stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Answer(conn);
             ::close(conn);
+            ++m_served;
         }
+    }
+    void Answer(int conn) {
+        QByteArray head;
+        QByteArray body;
+        qint64 madeUp = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_useRaw) {
+                head = m_raw;
+            } else if (m_madeUpSize > 0) {
+                madeUp = m_madeUpSize;
+                head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" +
+                       (m_declareLength ? "Content-Length: " + QByteArray::number(madeUp) + "\r\n"
+                                        : QByteArray()) +
+                       "Connection: close\r\n\r\n";
+            } else {
+                head = "HTTP/1.1 " + m_status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                       QByteArray::number(m_answer.size()) + "\r\nConnection: close\r\n\r\n";
+                body = m_answer;
+            }
+        }
+        if (!SendAll(conn, head) || !SendAll(conn, body))
+            return;
+        m_bodySent = body.size();
+        // Spaces, then "first" as the last five bytes; stops when the client has gone.
+        const QByteArray spaces(64 * 1024, ' ');
+        for (qint64 sent = 0; sent < madeUp;) {
+            const qint64 left = madeUp - sent;
+            QByteArray chunk = spaces.left(static_cast<qsizetype>(std::min<qint64>(left, spaces.size())));
+            if (left <= chunk.size())
+                chunk.replace(chunk.size() - 5, 5, "first");
+            if (!SendAll(conn, chunk))
+                return;
+            sent += chunk.size();
+            m_bodySent = sent;
+        }
+    }
+    static bool SendAll(int conn, const QByteArray& data) {
+        for (qsizetype done = 0; done < data.size();) {
+            const ssize_t n =
+                ::send(conn, data.constData() + done, static_cast<size_t>(data.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
     }
     // The header block and as many body bytes as its Content-Length says.
     static QByteArray ReadRequest(int conn) {
@@ -107,10 +178,17 @@ private:
     int m_port = 0;
     bool m_ok = false;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hold{false};
+    std::atomic<qint64> m_bodySent{0};
+    std::atomic<int> m_served{0};
     std::thread m_thread;
     mutable std::mutex m_mutex;
     QByteArray m_answer;
     QByteArray m_status = "200 OK";
+    qint64 m_madeUpSize = 0;
+    bool m_declareLength = true;
+    QByteArray m_raw;
+    bool m_useRaw = false;
     std::vector<QByteArray> m_requests;
 };
 
@@ -177,7 +255,12 @@ public:
         w->SetControlText(IDC_MAC, mac);
         w->SetControlText(IDC_BUYER, buyer);
     }
-    void Register() { w->controlAs<QPushButton>(IDC_MAC_REGIST)->click(); }
+    // Clicks the button and waits until the request it may have started has ended.
+    void Register() {
+        Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->RegistrationRunning(), 30000);
+    }
+    void Click() { w->controlAs<QPushButton>(IDC_MAC_REGIST)->click(); }
 
     CRecorder rec;
     std::unique_ptr<CZRDetectorDlg> w;
@@ -334,7 +417,7 @@ private slots:
         fx.Fill(family, typeIndex, QStringLiteral("00:1A:2B:3C:4D:5E"), buyer);
         fx.Register();
         QCOMPARE(fx.rec.Messages(), std::vector<int>{message});
-        // The request is synchronous: had one been sent, the server would hold it now.
+        // Register() waits for a request to end: had one been sent, the server would hold it now.
         QCOMPARE(server.Requests().size(), std::size_t{0});
     }
 
@@ -352,13 +435,150 @@ private slots:
         QCOMPARE(seen.restOfBody, QByteArray("mac=&type=SMS_SWITCH&buyer=Shop1"));
     }
 
-    void deadServerEndsWithoutMessage() {
+    void failedExchangesAreReported_data() {
+        QTest::addColumn<Family>("family");
+        QTest::addColumn<QByteArray>("rawReply");
+        QTest::addColumn<int>("message");
+        QTest::newRow("UB2, connection closed without an answer") << Family::Ub2 << QByteArray() << 155;
+        QTest::newRow("UB2, answer cut short")
+            << Family::Ub2 << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst") << 155;
+        QTest::newRow("UB2, not HTTP") << Family::Ub2 << QByteArray("first\r\n\r\n") << 155;
+        // The answer is not examined for UB and UB3, but a failure is still told.
+        QTest::newRow("UB, connection closed without an answer") << Family::Ub << QByteArray() << 155;
+        QTest::newRow("UB3, answer cut short")
+            << Family::Ub3 << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst") << 155;
+    }
+    void failedExchangesAreReported() {
+        QFETCH(Family, family);
+        QFETCH(QByteArray, rawReply);
+        QFETCH(int, message);
+        CHttpPeer server;
+        QVERIFY(server.Ok());
+        server.SetRawReply(rawReply);
+        UseServer(server.Port());
+        CPanelFixture fx;
+        fx.Fill(family, 0, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
+        fx.Register();
+        QCOMPARE(server.Requests().size(), std::size_t{1});
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{message});
+        QVERIFY(fx.w->IsControlEnabled(IDC_MAC_REGIST));
+    }
+
+    void refusedConnectionIsReported_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << UiLanguage::English
+                                 << QStringLiteral("The registration server refused the connection.");
+        QTest::newRow("Korean") << UiLanguage::Korean << QStringLiteral("등록 서버가 연결을 거부했습니다.");
+    }
+    void refusedConnectionIsReported() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, text);
         UseServer(DeadPort());
+        SetUiLanguage(language);
+        const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
+        CPanelFixture fx;
+        QStringList shown;
+        SetMessageSink([&](int, const QString& t) { shown << t; });
+        fx.Fill(Family::Ub2, 1, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
+        fx.Register();
+        QCOMPARE(shown, QStringList{text});
+        QVERIFY(!AnyLineContains(fx.rec, TEST_ACCESS_WORD));
+    }
+
+    void serverThatNeverAnswersTimesOut() {
+        CHttpPeer server;
+        QVERIFY(server.Ok());
+        server.Hold(true);
+        UseServer(server.Port());
+        SetHttpTimeouts(5000, 300);
+        const auto restore = qScopeGuard([] { SetHttpTimeouts(0, 0); });
         CPanelFixture fx;
         fx.Fill(Family::Ub2, 1, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
         fx.Register();
-        QCOMPARE(fx.rec.Messages(), std::vector<int>{});
-        QVERIFY(!AnyLineContains(fx.rec, TEST_ACCESS_WORD));
+        QCOMPARE(server.Requests().size(), std::size_t{1});
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{156});
+        server.Hold(false);
+    }
+
+    void answerIsCappedAt64KiB_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<std::vector<int>>("messages");
+        const qint64 limit = 64 * 1024;
+        QTest::newRow("64 KiB, length declared") << limit << true << std::vector<int>{136};
+        QTest::newRow("64 KiB, until the connection ends") << limit << false << std::vector<int>{136};
+        QTest::newRow("one byte more, length declared") << limit + 1 << true << std::vector<int>{158};
+        QTest::newRow("one byte more, until the connection ends")
+            << limit + 1 << false << std::vector<int>{158};
+        QTest::newRow("100 MB, length declared")
+            << qint64(100) * 1024 * 1024 << true << std::vector<int>{158};
+        QTest::newRow("100 MB, until the connection ends")
+            << qint64(100) * 1024 * 1024 << false << std::vector<int>{158};
+    }
+    void answerIsCappedAt64KiB() {
+        QFETCH(qint64, size);
+        QFETCH(bool, declared);
+        QFETCH(std::vector<int>, messages);
+        CHttpPeer server;
+        QVERIFY(server.Ok());
+        server.SetMadeUpAnswer(size, declared);
+        UseServer(server.Port());
+        CPanelFixture fx;
+        fx.Fill(Family::Ub2, 1, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
+        fx.Register();
+        QCOMPARE(fx.rec.Messages(), messages);
+        // A long answer is not read to its end: the client went away long before.
+        QTRY_COMPARE(server.Served(), 1);
+        if (size > 1024 * 1024)
+            QVERIFY(server.BodyBytesSent() < size / 2);
+    }
+
+    void windowKeepsWorkingWhileTheServerThinks() {
+        CHttpPeer server;
+        QVERIFY(server.Ok());
+        server.SetAnswer("first");
+        server.Hold(true);
+        UseServer(server.Port());
+        CPanelFixture fx;
+        fx.Fill(Family::Ub2, 1, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
+        fx.Click();
+        // The click returned while the server holds the request.
+        QTRY_COMPARE(server.Requests().size(), std::size_t{1});
+        QVERIFY(fx.w->RegistrationRunning());
+        bool timerRan = false;
+        QTimer::singleShot(0, fx.w.get(), [&] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        // Busy meanwhile: the button cannot start a second request, the cursor says so.
+        QVERIFY(fx.w->RegistrationRunning());
+        QVERIFY(!fx.w->IsControlEnabled(IDC_MAC_REGIST));
+        QCOMPARE(fx.w->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(fx.rec.Messages().empty());
+
+        server.Hold(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!fx.w->RegistrationRunning(), 30000);
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{136});
+        QVERIFY(fx.w->IsControlEnabled(IDC_MAC_REGIST));
+        QCOMPARE(fx.w->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(server.Requests().size(), std::size_t{1});
+    }
+
+    void closingTheWindowEndsTheRequestAtOnce() {
+        CHttpPeer server;
+        QVERIFY(server.Ok());
+        server.SetAnswer("first");
+        server.Hold(true);
+        UseServer(server.Port());
+        CPanelFixture fx;
+        fx.Fill(Family::Ub2, 1, QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("Shop1"));
+        fx.Click();
+        QTRY_COMPARE(server.Requests().size(), std::size_t{1});
+        QTest::mouseClick(fx.w->control(IDC_CLOSE), Qt::LeftButton);
+        QVERIFY(!fx.w->RegistrationRunning());
+        server.Hold(false);
+        // Nothing is said into the closed window, however the server answers now.
+        QTest::qWait(100);
+        QVERIFY(fx.rec.Messages().empty());
     }
 };
 

@@ -11,8 +11,13 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(orv::UiLanguage)
+Q_DECLARE_METATYPE(orv::Family)
 
 using namespace orv;
 using namespace orvtest;
@@ -25,6 +30,38 @@ QWidget* TemplateWidget(CZRDetectorDlg& w, int index) {
     const QString name =
         ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index) : QStringLiteral("ctl%1").arg(ctl.id);
     return w.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+const AdapterInfo LOOPBACK_ADAPTER{
+    "Loopback test adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}};
+
+QString ErrorText(int error) {
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
+
+// Holds a family's port on the loopback address, as another program would.
+class CPortHolder {
+public:
+    explicit CPortHolder(Family f) { m_bound = m_sock.Open() && m_sock.Bind("127.0.0.1", Info(f).port); }
+    bool Bound() const { return m_bound; }
+    void Release() { m_sock.Close(); }
+
+private:
+    CUdpSocket m_sock;
+    bool m_bound = false;
+};
+
+// Searches family f in the open window and checks that a unit's answer is listed.
+bool ListsAUnit(CZRDetectorDlg& w, Family f) {
+    CUnitPeer peer(f);
+    w.SetCheck(Info(f).buttonId, true);
+    w.OnBnClickedSearch();
+    if (!peer.NextBroadcast())
+        return false;
+    peer.Reply(f == Family::Relay ? RelayInfo(0x01, {10, 0, 0, 1}, "unit")
+                                  : DeviceFind(f, 0x0001, {10, 0, 0, 1}, "unit"));
+    return QTest::qWaitFor([&] { return w.List()->topLevelItemCount() == 1; });
 }
 
 } // namespace
@@ -103,6 +140,87 @@ private slots:
         // The text itself is readable through the bar.
         QCOMPARE(bar->childCount(), 1);
         QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("a second copy cannot be prevented"));
+    }
+
+    void takenPortIsNamedAndTheOtherFamiliesKeepWorking_data() {
+        QTest::addColumn<Family>("taken");
+        for (Family f : ALL_FAMILIES)
+            QTest::newRow(qPrintable(QString::number(Info(f).port))) << f;
+    }
+    void takenPortIsNamedAndTheOtherFamiliesKeepWorking() {
+        QFETCH(Family, taken);
+        UseAdapters({LOOPBACK_ADAPTER});
+        CPortHolder holder(taken);
+        QVERIFY(holder.Bound());
+        CRecorder rec;
+        CZRDetectorDlg w;
+        QVERIFY(w.OnInitDialog());
+        w.SearchTimer().stop();
+        QCOMPARE(w.StatusText(), QStringLiteral("Port %1 could not be bound: %2")
+                                     .arg(Info(taken).port)
+                                     .arg(ErrorText(EADDRINUSE)));
+        for (Family f : ALL_FAMILIES)
+            if (f != taken)
+                QVERIFY2(ListsAUnit(w, f), Info(f).receiverName);
+    }
+
+    void noAdapterNamesEveryPort_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("English")
+            << UiLanguage::English
+            << QStringLiteral("Ports 2057, 4714, 4724, 4734 could not be bound: no network adapter address");
+        QTest::newRow("Korean") << UiLanguage::Korean
+                                << QStringLiteral(
+                                       "포트 2057, 4714, 4724, 4734을(를) 사용할 수 없습니다: 네트워크 "
+                                       "어댑터 주소가 없습니다");
+    }
+    void noAdapterNamesEveryPort() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, status);
+        UseAdapters({});
+        SetUiLanguage(language);
+        CZRDetectorDlg w;
+        w.OnInitDialog();
+        SetUiLanguage(UiLanguage::English);
+        w.SearchTimer().stop();
+        QCOMPARE(w.StatusText(), status);
+    }
+
+    void portsFailingForDifferentReasonsAreNamedApart() {
+        // One port taken by another program, and one socket that could not be made.
+        UseAdapters({LOOPBACK_ADAPTER});
+        CPortHolder holder(Family::Ub);
+        QVERIFY(holder.Bound());
+        CZRDetectorDlg w;
+        QVERIFY(w.OnInitDialog());
+        w.SearchTimer().stop();
+        int calls = 0;
+        SetSocketOpenFailureHook([&] { return calls++ == 3; }); // UB3's socket is not created
+        w.RecreateSockets();
+        SetSocketOpenFailureHook({});
+        QCOMPARE(w.StatusText(),
+                 QStringLiteral("Port 4714 could not be bound: %1; Port 4734 could not be bound: %2")
+                     .arg(ErrorText(EADDRINUSE), ErrorText(EBADF)));
+    }
+
+    void bindingAgainClearsWhatTheLastBindSaid() {
+        UseAdapters({LOOPBACK_ADAPTER});
+        CPortHolder holder(Family::Ub2);
+        QVERIFY(holder.Bound());
+        CZRDetectorDlg w;
+        QVERIFY(w.OnInitDialog());
+        w.SearchTimer().stop();
+        QVERIFY(w.StatusText().startsWith(QStringLiteral("Port 4724 could not be bound")));
+        holder.Release();
+        w.RecreateSockets();
+        QCOMPARE(w.StatusText(), QString());
+        QVERIFY(ListsAUnit(w, Family::Ub2));
+
+        // Something else said since stays when a later bind succeeds.
+        w.ShowStatus(QStringLiteral("something newer"));
+        w.RecreateSockets();
+        QCOMPARE(w.StatusText(), QStringLiteral("something newer"));
     }
 };
 
