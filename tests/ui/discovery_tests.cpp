@@ -386,7 +386,9 @@ private slots:
         QVERIFY(!receiver.Running());
     }
 
-    void deviceFamiliesBroadcastTheirFindRecord_data() { AddDeviceFamilyRows(); }
+    void deviceFamiliesBroadcastTheirFindRecord_data() {
+        AddDeviceFamilyRows();
+    }
     void deviceFamiliesBroadcastTheirFindRecord() {
         QFETCH(int, family);
         const auto f = static_cast<Family>(family);
@@ -442,7 +444,9 @@ private slots:
         QCOMPARE(RowTexts(w->List(), 0), expected);
     }
 
-    void everyFamilyKeepsAtMost511_data() { AddDeviceFamilyRows(); }
+    void everyFamilyKeepsAtMost511_data() {
+        AddDeviceFamilyRows();
+    }
     void everyFamilyKeepsAtMost511() {
         QFETCH(int, family);
         const auto f = static_cast<Family>(family);
