@@ -270,6 +270,37 @@ TEST(SimOptions, HostileTrafficOptions) {
     SimOptions plain;
     ASSERT_TRUE(Parse({"--family", "ub"}, plain, error));
     EXPECT_FALSE(plain.hostile.Any());
+    EXPECT_FALSE(plain.stream.Any());
+    EXPECT_EQ(plain.stream.seconds, 10u);
+    EXPECT_EQ(plain.stream.fromSearch, 1u);
+}
+
+TEST(SimOptions, HostileStreamOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::size_t floodRate, ackRate, seconds, fromSearch;
+    } cases[] = {
+        {{"--flood-rate", "2000"}, 2000, 0, 10, 1},
+        {{"--forge-ack", "50", "--duration", "600"}, 0, 50, 600, 1},
+        {{"--family", "ub3", "--flood-rate", "20000", "--duration", "1", "--from-search", "2"},
+         20000,
+         0,
+         1,
+         2},
+        // The family may come after --forge-ack.
+        {{"--forge-ack", "1000", "--family", "relay"}, 0, 1000, 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        SimOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, options, error)) << error;
+        EXPECT_EQ(options.stream.floodRate, c.floodRate);
+        EXPECT_EQ(options.stream.ackRate, c.ackRate);
+        EXPECT_EQ(options.stream.seconds, c.seconds);
+        EXPECT_EQ(options.stream.fromSearch, c.fromSearch);
+        EXPECT_FALSE(options.hostile.Any()); // nothing added to the answers of a search
+    }
 }
 
 TEST(SimOptions, PasswordsAreBlankedOutOfTheCommandLine) {
@@ -316,6 +347,14 @@ TEST(SimOptions, RefusedWithAMessageSayingWhy) {
         {{"--family", "ub3", "--unit", "stamac=02:00"}, "bad value for stamac"},
         {{"--flood", "10001"}, "bad --flood '10001' (0 to 10000)"},
         {{"--flood"}, "option --flood needs a value"},
+        {{"--flood-rate", "20001"}, "bad --flood-rate '20001' (0 to 20000)"},
+        {{"--forge-ack", "1001"}, "bad --forge-ack '1001' (0 to 1000)"},
+        {{"--family", "ub", "--forge-ack", "5"}, "--forge-ack needs --family relay"},
+        {{"--forge-ack", "5", "--family", "ub2"}, "--forge-ack needs --family relay"},
+        {{"--duration", "0"}, "bad --duration '0' (1 to 600)"},
+        {{"--duration", "601"}, "bad --duration '601' (1 to 600)"},
+        {{"--from-search", "0"}, "bad --from-search '0'"},
+        {{"--flood-rate"}, "option --flood-rate needs a value"},
         {{"--seed", "x"}, "bad --seed 'x'"},
         {{"--family", "px"}, "unknown family 'px'"},
         {{"--unit", "mac=02:00:00:00:00"}, "unit 1: bad value for mac: '02:00:00:00:00'"},

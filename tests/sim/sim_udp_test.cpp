@@ -488,5 +488,65 @@ TEST(SimProgram, ReportsAPortInUse) {
     close(fd);
 }
 
+TEST_F(SimUdpOwnAddress, AHostileStreamGoesToTheSearcherAndEndsByItself) {
+    CUnitSimProcess sim({"--bind", "0.0.0.0", "--count", "1", "--flood-rate", "60", "--forge-ack", "6",
+                         "--duration", "1", "--seed", "3"});
+    ASSERT_EQ(sim.ReadLine(), "unit-sim: 1 relay unit(s) on 0.0.0.0:2057");
+    CTestSocket program;
+    const std::string searcher = "127.0.0.1:" + std::to_string(program.Port());
+    program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+    std::vector<SimPeer> from;
+    const std::vector<Bytes> got = program.Receive(1 + 60 + 6, &from);
+    ASSERT_EQ(got.size(), 67u);
+    EXPECT_EQ(Wire(got[0]), Wire(Answer(DefaultUnit(Family::Relay, 0))));
+    std::size_t quits = 0, acks = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == Hex("02 51 03")) {
+            // Forged quits never come from loopback.
+            EXPECT_EQ(from[i].address, OWN);
+            ++quits;
+            continue;
+        }
+        EXPECT_EQ(from[i], (SimPeer{LOOPBACK, SEARCH_PORT_RELAY})) << i;
+        acks += got[i].size() == 21 && got[i][0] == 0x02 && got[i][20] == 0x03 &&
+                (got[i][1] == 'S' || got[i][1] == 'D');
+    }
+    EXPECT_EQ(quits, 10u);
+    EXPECT_EQ(acks, 6u);
+
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: 'G' datagram from " + searcher + " (3 bytes): 1 answer(s)");
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: family relay: hostile stream to " + searcher + " started");
+    const std::string ended = sim.ReadLine();
+    EXPECT_EQ(ended.rfind("unit-sim: family relay: hostile stream ended after ", 0), 0u) << ended;
+    EXPECT_EQ(ended.substr(ended.find(" s: ")),
+              " s: 60 datagrams (10 noise, 10 truncated, 10 oversized, 10 wrong family, 10 duplicate MAC, "
+              "10 forged quit), 6 forged acknowledgements, 0 failed");
+
+    // Over: the next search gets the unit's answer and nothing more.
+    program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+    EXPECT_EQ(Wire(program.Receive(1)), Wire(std::vector<Bytes>{Answer(DefaultUnit(Family::Relay, 0))}));
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: 'G' datagram from " + searcher + " (3 bytes): 1 answer(s)");
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
+TEST(SimProgram, AStreamCutShortSaysHowFarItGot) {
+    CUnitSimProcess sim({"--bind", "127.0.0.1", "--count", "0", "--forge-ack", "100", "--duration", "600",
+                         "--from-search", "2"});
+    ASSERT_EQ(sim.ReadLine(), "unit-sim: 0 relay unit(s) on 127.0.0.1:2057");
+    CTestSocket program;
+    const std::string searcher = "127.0.0.1:" + std::to_string(program.Port());
+    // The first search does not start it, the second does.
+    for (int search = 0; search < 2; ++search) {
+        program.Send(SEARCH, LOOPBACK, SEARCH_PORT_RELAY);
+        EXPECT_EQ(sim.ReadLine(), "unit-sim: 'G' datagram from " + searcher + " (3 bytes): 0 answer(s)");
+    }
+    EXPECT_EQ(sim.ReadLine(), "unit-sim: family relay: hostile stream to " + searcher + " started");
+    EXPECT_EQ(program.Receive(5).size(), 5u);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+    const std::string stopped = sim.ReadLine();
+    EXPECT_EQ(stopped.rfind("unit-sim: family relay: hostile stream stopped after ", 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" forged acknowledgements, 0 failed"), std::string::npos) << stopped;
+}
+
 } // namespace
 } // namespace orv::sim

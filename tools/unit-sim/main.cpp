@@ -62,10 +62,14 @@ int main(int argc, char** argv) {
     const std::uint16_t port = orv::Info(options.family).port;
     if (!server.Open(options.bindAddress, port, error))
         return Fail(error);
-    if (options.hostile.forgeQuit && !server.OpenOwnAddress(options.bindAddress, error))
+    // Forged quits, per search or in the stream, never leave from the family socket.
+    const bool forgesQuits = options.hostile.forgeQuit || options.stream.floodRate > 0;
+    if (forgesQuits && !server.OpenOwnAddress(options.bindAddress, error))
         return Fail(error);
 
     const std::size_t count = options.units.size();
+    CHostileStream stream(options.family, options.units, options.stream, options.hostile.seed);
+    server.SetStream(&stream);
     CSimUnits units(options.family, std::move(options.units), options.hostile);
     if (!options.quiet) {
         // Tests wait for this line: the socket is bound once it is out.

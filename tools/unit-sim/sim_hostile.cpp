@@ -15,6 +15,8 @@ std::uint8_t RandomByte(std::mt19937& random) {
     return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(random));
 }
 
+} // namespace
+
 // Random bytes, then the family's quit or a find-like head with a random MAC over them.
 // The size is drawn again until no valid datagram of the family has it; the first datagram
 // of each flood is the largest, so there is always one longer than any receive buffer.
@@ -54,8 +56,6 @@ SimUnit Twin(const SimUnit& unit) {
     twin.ip[3] = static_cast<std::uint8_t>(twin.ip[3] + 128);
     return twin;
 }
-
-} // namespace
 
 bool IsSearchDatagram(Family family, std::span<const std::uint8_t> bytes) {
     const Bytes search = BuildSearchDatagram(family);

@@ -16,6 +16,14 @@ Bytes SearchAnswer(Family family, const SimUnit& unit);
 // True for a size that some datagram of the family has (a flood datagram never does).
 bool IsValidDatagramSize(Family family, std::size_t size);
 
+// Datagram `index` of a flood: random bytes of a size no valid datagram of the family has
+// (index 0 is the largest, MAX_FLOOD_DATAGRAM), about a third starting with the quit
+// datagram's bytes and a third like an answer with a random MAC.
+Bytes FloodDatagram(Family family, std::size_t index, std::mt19937& random);
+
+// The unit with the last octet of its address plus 128: same MAC, another answer.
+SimUnit Twin(const SimUnit& unit);
+
 // `replies` holds the units' answers to a search, one per unit in unit order. Puts the bad
 // sizes, the forged quit and the flood, in that order, before them, and each unit's twin
 // right after its answer.

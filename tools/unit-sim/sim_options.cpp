@@ -20,6 +20,8 @@ namespace orv::sim {
 
 namespace {
 
+constexpr std::size_t MAX_FROM_SEARCH = 1000000;
+
 bool ParseFamily(std::string_view text, Family& family) {
     for (Family f : ALL_FAMILIES) {
         if (text == FamilyWord(f)) {
@@ -74,14 +76,20 @@ bool EncodeTexts(std::vector<SimUnit>& units, Family family, const std::string& 
     return true;
 }
 
-bool ParseCount(std::string_view arg, std::string_view v, std::size_t max, std::size_t& count,
-                std::string& error) {
+bool ParseRange(std::string_view arg, std::string_view v, std::size_t min, std::size_t max,
+                std::size_t& count, std::string& error) {
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), count);
-    if (ec != std::errc{} || end != v.data() + v.size() || v.empty() || count > max) {
-        error = "bad " + std::string(arg) + " '" + std::string(v) + "' (0 to " + std::to_string(max) + ")";
+    if (ec != std::errc{} || end != v.data() + v.size() || v.empty() || count < min || count > max) {
+        error = "bad " + std::string(arg) + " '" + std::string(v) + "' (" + std::to_string(min) + " to " +
+                std::to_string(max) + ")";
         return false;
     }
     return true;
+}
+
+bool ParseCount(std::string_view arg, std::string_view v, std::size_t max, std::size_t& count,
+                std::string& error) {
+    return ParseRange(arg, v, 0, max, count, error);
 }
 
 bool IsKnownField(std::string_view key) {
@@ -150,6 +158,18 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
         } else if (arg == "--flood") {
             if (!value(v) || !ParseCount(arg, v, MAX_FLOOD, options.hostile.flood, error))
                 return false;
+        } else if (arg == "--flood-rate") {
+            if (!value(v) || !ParseCount(arg, v, MAX_FLOOD_RATE, options.stream.floodRate, error))
+                return false;
+        } else if (arg == "--forge-ack") {
+            if (!value(v) || !ParseCount(arg, v, MAX_ACK_RATE, options.stream.ackRate, error))
+                return false;
+        } else if (arg == "--duration") {
+            if (!value(v) || !ParseRange(arg, v, 1, MAX_STREAM_SECONDS, options.stream.seconds, error))
+                return false;
+        } else if (arg == "--from-search") {
+            if (!value(v) || !ParseRange(arg, v, 1, MAX_FROM_SEARCH, options.stream.fromSearch, error))
+                return false;
         } else if (arg == "--seed") {
             std::size_t seed = 0;
             if (!value(v) || !ParseCount(arg, v, 0xFFFFFFFF, seed, error))
@@ -196,6 +216,10 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
     }
     if (!seedGiven)
         options.hostile.seed = std::random_device{}();
+    if (options.stream.ackRate > 0 && options.family != Family::Relay) {
+        error = "--forge-ack needs --family relay (acknowledgements go to port 2057)";
+        return false;
+    }
     if (!countGiven && described.empty())
         count = 1;
     if (described.size() + count > MAX_GENERATED_UNITS) {
@@ -300,6 +324,21 @@ before the answers, to the searcher only:
   --seed S          seed of the flood's random numbers (default: random).
   --dup-mac         after each unit's answer, a second answer with the same MAC
                     and the last address octet plus 128.
+
+A hostile stream, for benchmarks: it starts with a search heard, goes to the
+latest searcher only, at a steady rate, and ends by itself after --duration:
+  --flood-rate N    N datagrams a second (at most 20000), in turn: noise of
+                    sizes no valid datagram has, a unit's answer cut short, one
+                    with random bytes after it, another family's answer, the
+                    answer with the last address octet plus 128, and a forged
+                    quit (sent as with --forge-quit).
+  --forge-ack N     relay servers only: N forged set acknowledgements a second
+                    (at most 1000): 02 'S' or 'D', 18 random bytes, 03.
+  --duration S      how long the stream lasts, 1 to 600 seconds (default 10).
+  --from-search K   the K-th search heard starts it (default 1).
+  A line "family F: hostile stream to ADDR:PORT started" is printed when it
+  starts and "family F: hostile stream ended after T s: N datagrams (...), A
+  forged acknowledgements, E failed" when it ends (also with --quiet).
 
 Unless --quiet, a line "unit-sim: N relay unit(s) on ADDR:PORT" is printed once
 the socket is bound. SIGTERM or SIGINT stops the program cleanly (status 0).

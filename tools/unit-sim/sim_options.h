@@ -1,5 +1,6 @@
 #pragma once
 // The unit-sim command line.
+#include "sim_stream.h"
 #include "sim_units.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct SimOptions {
     std::string logPath;
     std::string recordPath;
     SimHostile hostile; // its seed is random unless --seed is given
+    SimStreamOptions stream;
     bool quiet = false;
     bool timing = false; // report how long each burst of answers took
     bool help = false;

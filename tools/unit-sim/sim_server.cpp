@@ -1,5 +1,7 @@
 #include "sim_server.h"
 
+#include "sim_hostile.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -126,30 +128,34 @@ void CSimServer::Stop() {
     [[maybe_unused]] const ssize_t n = write(m_nWake[1], &byte, 1);
 }
 
+bool CSimServer::SendOne(const SimReply& reply, CSimTrace& trace, bool console) const {
+    const sockaddr_in to = SockAddr(reply.to.address, reply.to.port);
+    // Never from the family socket: bound to loopback that would be a genuine quit.
+    if (reply.fromOwnAddress && m_nOwnSocket < 0) {
+        if (console)
+            trace.OnNote("no socket on a non-loopback address: a forged datagram to " + PeerText(reply.to) +
+                         " is not sent");
+        return false;
+    }
+    const int fd = reply.fromOwnAddress ? m_nOwnSocket : m_nSocket;
+    ssize_t n;
+    do {
+        n = sendto(fd, reply.bytes.data(), reply.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        trace.OnSendFailed(reply.to, errno, console);
+        return false;
+    }
+    trace.OnSent(reply.to, reply.bytes);
+    return true;
+}
+
 void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const {
     const auto started = std::chrono::steady_clock::now();
     std::size_t sent = 0;
-    for (const SimReply& reply : replies) {
-        const sockaddr_in to = SockAddr(reply.to.address, reply.to.port);
-        // Never from the family socket: bound to loopback that would be a genuine quit.
-        if (reply.fromOwnAddress && m_nOwnSocket < 0) {
-            trace.OnNote("no socket on a non-loopback address: a forged datagram to " + PeerText(reply.to) +
-                         " is not sent");
-            continue;
-        }
-        const int fd = reply.fromOwnAddress ? m_nOwnSocket : m_nSocket;
-        ssize_t n;
-        do {
-            n = sendto(fd, reply.bytes.data(), reply.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                       sizeof to);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            trace.OnSendFailed(reply.to, errno);
-        } else {
-            trace.OnSent(reply.to, reply.bytes);
-            ++sent;
-        }
-    }
+    for (const SimReply& reply : replies)
+        sent += SendOne(reply, trace, true) ? 1 : 0;
     // The benchmarks compare the program's pace with the sender's.
     if (m_bTiming && sent > 1) {
         const auto us =
@@ -161,6 +167,49 @@ void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& tr
     }
 }
 
+int CSimServer::StreamTimeout() const {
+    if (!m_pStream)
+        return -1;
+    const auto next = m_pStream->NextIn(CHostileStream::Clock::now());
+    if (!next)
+        return -1;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*next).count();
+    return static_cast<int>(std::min<long long>(ms, 1000));
+}
+
+void CSimServer::OnStreamSearch(SimPeer searcher, Family family) {
+    if (!m_pStream || !m_pStream->Enabled())
+        return;
+    const bool wasStarted = m_pStream->Started();
+    m_pStream->OnSearch(searcher, CHostileStream::Clock::now());
+    if (!wasStarted && m_pStream->Started()) {
+        std::printf("unit-sim: family %s: hostile stream to %s started\n", FamilyWord(family),
+                    PeerText(m_pStream->Target()).c_str());
+        std::fflush(stdout);
+    }
+}
+
+void CSimServer::SendStream(CSimTrace& trace) {
+    if (!m_pStream || !m_pStream->Started() || m_bStreamReported)
+        return;
+    // A bounded batch, so a search that arrives meanwhile is not kept waiting.
+    constexpr std::size_t BATCH = 256;
+    for (const SimReply& reply : m_pStream->Take(CHostileStream::Clock::now(), BATCH))
+        if (!SendOne(reply, trace, false))
+            ++m_nStreamFailed;
+    if (m_pStream->Finished())
+        ReportStream("ended");
+}
+
+void CSimServer::ReportStream(const char* how) {
+    if (!m_pStream || !m_pStream->Started() || m_bStreamReported)
+        return;
+    m_bStreamReported = true;
+    std::printf("unit-sim: family %s: hostile stream %s, %zu failed\n", FamilyWord(m_pStream->StreamFamily()),
+                m_pStream->Summary(how, CHostileStream::Clock::now()).c_str(), m_nStreamFailed);
+    std::fflush(stdout);
+}
+
 bool CSimServer::Run(CSimUnits& units, CSimTrace& trace, std::string& error) {
     if (m_nSocket < 0) {
         error = "socket not open";
@@ -169,14 +218,16 @@ bool CSimServer::Run(CSimUnits& units, CSimTrace& trace, std::string& error) {
     std::vector<std::uint8_t> buffer(RECEIVE_BUFFER);
     for (;;) {
         pollfd fds[2] = {{m_nSocket, POLLIN, 0}, {m_nWake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, StreamTimeout()) < 0) {
             if (errno == EINTR)
                 continue;
             error = std::string("poll failed: ") + std::strerror(errno);
             return false;
         }
-        if (fds[1].revents != 0)
+        if (fds[1].revents != 0) {
+            ReportStream("stopped");
             return true;
+        }
         // Take in everything that is waiting before sleeping again.
         for (;;) {
             sockaddr_in from{};
@@ -199,7 +250,10 @@ bool CSimServer::Run(CSimUnits& units, CSimTrace& trace, std::string& error) {
                 trace.OnNote(note);
             SendReplies(replies, trace);
             trace.OnHandled(sender, bytes, replies.size());
+            if (IsSearchDatagram(units.GetFamily(), bytes))
+                OnStreamSearch(sender, units.GetFamily());
         }
+        SendStream(trace);
     }
 }
 

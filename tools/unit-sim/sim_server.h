@@ -1,6 +1,7 @@
 #pragma once
 // The socket loop: one UDP socket on the family port, every datagram handed to the
 // units, every answer sent back to back to where the datagram came from.
+#include "sim_stream.h"
 #include "sim_trace.h"
 #include "sim_units.h"
 
@@ -33,6 +34,9 @@ public:
     void Stop();
     // Print how long each burst of answers took.
     void SetTiming(bool on) { m_bTiming = on; }
+    // Send this stream's datagrams as they fall due; the searches heard start and steer it.
+    // It must outlive Run().
+    void SetStream(CHostileStream* stream) { m_pStream = stream; }
     // The descriptor Stop() writes to, for a signal handler that cannot reach the object.
     int StopFd() const { return m_nWake[1]; }
 
@@ -42,8 +46,18 @@ private:
     int m_nOwnSocket = -1;
     std::uint32_t m_nOwnAddress = 0;
     int m_nWake[2] = {-1, -1};
+    CHostileStream* m_pStream = nullptr;
+    std::size_t m_nStreamFailed = 0;
+    bool m_bStreamReported = false;
 
+    // False when it could not be sent; `console` says whether a failure is printed.
+    bool SendOne(const SimReply& reply, CSimTrace& trace, bool console) const;
     void SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const;
+    // Milliseconds poll() may sleep before the stream's next datagram is due; -1: no limit.
+    int StreamTimeout() const;
+    void OnStreamSearch(SimPeer searcher, Family family);
+    void SendStream(CSimTrace& trace);
+    void ReportStream(const char* how);
 };
 
 } // namespace orv::sim

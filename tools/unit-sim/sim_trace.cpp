@@ -135,8 +135,9 @@ void CSimTrace::OnSent(SimPeer to, std::span<const std::uint8_t> bytes) {
     LogLine("send", to, bytes);
 }
 
-void CSimTrace::OnSendFailed(SimPeer to, int err) {
-    std::fprintf(stderr, "unit-sim: send to %s failed: %s\n", PeerText(to).c_str(), std::strerror(err));
+void CSimTrace::OnSendFailed(SimPeer to, int err, bool console) {
+    if (console)
+        std::fprintf(stderr, "unit-sim: send to %s failed: %s\n", PeerText(to).c_str(), std::strerror(err));
     if (m_pLog) {
         std::fprintf(m_pLog, "%s fail %s %s\n", Timestamp().c_str(), PeerText(to).c_str(),
                      std::strerror(err));

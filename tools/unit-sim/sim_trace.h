@@ -30,7 +30,8 @@ public:
 
     void OnReceived(SimPeer from, std::span<const std::uint8_t> bytes);
     void OnSent(SimPeer to, std::span<const std::uint8_t> bytes);
-    void OnSendFailed(SimPeer to, int err);
+    // `console`: also on stderr (a stream's failures are only counted and logged).
+    void OnSendFailed(SimPeer to, int err, bool console = true);
     void OnHandled(SimPeer from, std::span<const std::uint8_t> bytes, std::size_t replies);
     // A line about what the units did (a refused request, say); never holds a password.
     void OnNote(const std::string& text);
