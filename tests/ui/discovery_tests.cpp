@@ -13,11 +13,58 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 
 using namespace orv;
 using namespace orvtest;
 
 namespace {
+
+// Sees the IPv4 datagrams on the loopback interface of the test's namespace (a packet
+// socket: root), so what the program sends to 127.0.0.1 is seen on the wire.
+class CLoopbackTap {
+public:
+    ~CLoopbackTap() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Open() {
+        m_fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
+        sockaddr_ll sll{};
+        sll.sll_family = AF_PACKET;
+        sll.sll_protocol = htons(ETH_P_IP);
+        sll.sll_ifindex = static_cast<int>(::if_nametoindex("lo"));
+        return m_fd >= 0 && sll.sll_ifindex > 0 &&
+               ::bind(m_fd, reinterpret_cast<sockaddr*>(&sll), sizeof sll) == 0;
+    }
+    // The payload of the next UDP datagram seen to `address`:`port`, or nothing within 3 s.
+    std::optional<Bytes> NextUdpPayloadTo(std::uint32_t address, std::uint16_t port) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        std::uint8_t packet[2048];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_fd, packet, sizeof packet, 0);
+            if (n < 28 || (packet[0] >> 4) != 4 || packet[9] != IPPROTO_UDP)
+                continue;
+            const std::size_t ipHeader = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
+            const std::uint32_t to = (std::uint32_t(packet[16]) << 24) | (std::uint32_t(packet[17]) << 16) |
+                                     (std::uint32_t(packet[18]) << 8) | packet[19];
+            const std::uint8_t* udp = packet + ipHeader;
+            const std::uint16_t toPort = static_cast<std::uint16_t>((udp[2] << 8) | udp[3]);
+            if (to != address || toPort != port || static_cast<std::size_t>(n) < ipHeader + 8)
+                continue;
+            return Bytes(udp + 8, static_cast<const std::uint8_t*>(packet) + n);
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 QStringList RowTexts(QTreeWidget* list, int row) {
     QStringList cells;
@@ -288,11 +335,38 @@ private slots:
         QVERIFY(w->ReceiverRunning(f));
         QCOMPARE(rec.Count(exitLine), 0);
 
-        // The program's own stop still sends its quit datagram, and that one ends the receiver.
+        // The program's own stop still sends its quit datagram on the wire, and replaces the
+        // receiver with a new one that lists the next answer.
+        CLoopbackTap tap;
+        QVERIFY(tap.Open());
         w->OnBnClickedSearch();
-        QCOMPARE(rec.Count(exitLine), 1);
+        QCOMPARE(tap.NextUdpPayloadTo(LOOPBACK_ADDRESS, Info(f).port), std::optional(BuildQuitDatagram(f)));
         QVERIFY(peer.NextBroadcast());
         QVERIFY(w->ReceiverRunning(f));
+        peer.Reply(f == Family::Relay ? RelayInfo(0x02, {10, 0, 0, 2}, "next")
+                                      : DeviceFind(f, 0x0002, {10, 0, 0, 2}, "next"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+    }
+
+    void loopbackQuitEndsAReceiverOnlyOnceAStopIsUnderWay() {
+        CUdpSocket sock;
+        QVERIFY(sock.Open());
+        QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_UB));
+        CDeviceTable table(Family::Ub);
+        CHandOffQueue queue;
+        CReceiver receiver(Family::Ub, sock, table, queue, [](int) {});
+        QVERIFY(receiver.Start());
+        CUnitPeer peer(Family::Ub, "127.0.0.1");
+        peer.Reply(BuildQuitDatagram(Family::Ub));
+        peer.Reply(DeviceFind(Family::Ub, 0x0001, {10, 0, 0, 1}, "after the quit"));
+        // The unit behind the quit is stored: the quit did not end the receiver.
+        QTRY_COMPARE(table.Count(), 1u);
+        QVERIFY(receiver.Running());
+
+        receiver.ExpectQuit();
+        peer.Reply(BuildQuitDatagram(Family::Ub));
+        QTRY_VERIFY(!receiver.Running());
+        receiver.Stop();
     }
 
     void onlyTheAwaitedRelayAckBringsSearches() {
