@@ -1,5 +1,6 @@
 #include "platform/dialog_base.h"
 
+#include "controls/accessible_widgets.h"
 #include "controls/ip_address_ctrl.h"
 #include "controls/my_color_edit.h"
 #include "platform/ui_language.h"
@@ -134,6 +135,7 @@ bool IsEnterKey(const QEvent* event) {
 
 CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent)
     : QDialog(parent), m_nTemplateId(tpl.id) {
+    InstallAccessibleWidgets();
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     setWindowTitle(Utf8(korean ? tpl.captionKorean : tpl.captionEnglish));
     setObjectName(QStringLiteral("dlg%1").arg(tpl.id));
