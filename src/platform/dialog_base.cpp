@@ -124,6 +124,25 @@ QWidget* CreateControl(const ControlSpec& ctl, const QString& label, QWidget* pa
     return new QWidget(parent);
 }
 
+// Kinds without a text of their own: a static text right before one names it.
+bool TakesNameFromLabel(CtlKind kind) {
+    switch (kind) {
+    case CtlKind::Edit:
+    case CtlKind::PasswordEdit:
+    case CtlKind::IpAddress:
+    case CtlKind::DropList:
+    case CtlKind::ListView:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString SpokenPattern(const SpokenName& name, bool korean) {
+    const char* text = korean ? name.korean : name.english;
+    return text ? Utf8(text) : QStringLiteral("%1");
+}
+
 bool IsEnterKey(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -172,13 +191,21 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     QButtonGroup* radioGroup = nullptr;
     QList<QWidget*> frames;
+    QLabel* previousStatic = nullptr;
     int index = 0;
     for (const ControlSpec& ctl : tpl.controls) {
         const QString label = Utf8(korean ? ctl.korean : ctl.english);
         QWidget* w = CreateControl(ctl, label, this);
         w->setObjectName(ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index)
                                            : QStringLiteral("ctl%1").arg(ctl.id));
-        w->setAccessibleName(ctl.accessibleName ? Utf8(ctl.accessibleName) : label);
+        if (previousStatic && TakesNameFromLabel(ctl.kind)) {
+            previousStatic->setBuddy(w); // also tells screen readers which label it is
+            m_labelOf.insert(w, previousStatic);
+            m_fieldOf.insert(previousStatic, w);
+        }
+        previousStatic = ctl.kind == CtlKind::Static ? static_cast<QLabel*>(w) : nullptr;
+        m_spokenNames.insert(w, SpokenPattern(ctl.name, korean));
+        UpdateSpokenName(w);
 
         QRect rect = DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h);
         if (ctl.kind == CtlKind::DropList) // the template height includes the opened list
@@ -223,6 +250,24 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
         if (child->window() == this)
             child->installEventFilter(this);
     }
+}
+
+void CDialogBase::UpdateSpokenName(QWidget* w) {
+    const QString pattern = m_spokenNames.value(w, QStringLiteral("%1"));
+    QString label;
+    if (const QLabel* named = m_labelOf.value(w, nullptr))
+        label = named->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        label = button->text();
+    else if (const auto* text = qobject_cast<const QLabel*>(w))
+        label = text->text();
+    else if (const auto* frame = qobject_cast<const QGroupBox*>(w))
+        label = frame->title();
+    const QString name = pattern.contains(QLatin1String("%1")) ? pattern.arg(label) : pattern;
+    if (auto* ip = qobject_cast<CIpAddressCtrl*>(w))
+        ip->SetSpokenName(name);
+    else
+        w->setAccessibleName(name);
 }
 
 void CDialogBase::SetCheck(int id, bool checked) {
@@ -270,16 +315,25 @@ bool CDialogBase::IsControlShown(int id) const {
 
 void CDialogBase::SetControlText(int id, const QString& text) {
     QWidget* w = control(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return; // a value, not a label
+    }
+    if (auto* ip = qobject_cast<CIpAddressCtrl*>(w)) {
+        ip->SetText(text);
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(text);
-    else if (auto* ip = qobject_cast<CIpAddressCtrl*>(w))
-        ip->SetText(text);
     else if (auto* frame = qobject_cast<QGroupBox*>(w))
         frame->setTitle(text);
+    else
+        return;
+    UpdateSpokenName(w);
+    if (QWidget* field = m_fieldOf.value(w, nullptr))
+        UpdateSpokenName(field);
 }
 
 QString CDialogBase::ControlText(int id) const {

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QButtonGroup;
+class QLabel;
 
 namespace orv {
 
@@ -30,6 +31,7 @@ public:
     void ShowControl(int id, bool show);
     // The control's own hidden flag: true for a control not hidden, even before the dialog shows.
     bool IsControlShown(int id) const;
+    // Also renames, for screen readers, the control and any field that this label names.
     void SetControlText(int id, const QString& text);
     QString ControlText(int id) const;
 
@@ -47,12 +49,17 @@ protected:
 private:
     void BuildControls(const DialogTemplate& tpl);
     bool HandleEnter();
+    // Names `w` for screen readers from its spoken-name pattern and its label's current text.
+    void UpdateSpokenName(QWidget* w);
 
     int m_nTemplateId;
     int m_nBaseUnitX = 1; // average character width in pixels
     int m_nBaseUnitY = 1; // line height in pixels
     QHash<int, QWidget*> m_controls;
     QHash<int, QButtonGroup*> m_radioGroups; // control id of a radio button -> its group
+    QHash<QWidget*, QString> m_spokenNames;  // control -> its name pattern, "%1" for the label
+    QHash<QWidget*, QLabel*> m_labelOf;      // field -> the static text that names it
+    QHash<QWidget*, QWidget*> m_fieldOf;     // static text -> the field it names
 };
 
 } // namespace orv

@@ -1,5 +1,6 @@
 // Keyboard and screen reader, as Qt's accessibility layer reports them in-process: the roles
-// and checked states of the radio buttons and what a drop-down list reports.
+// and checked states of the radio buttons, the names of fields, octets, drop-down lists and
+// column headers in both languages, and names that follow their labels.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "config/changepass_dlg.h"
@@ -39,6 +40,44 @@ QAccessibleInterface* Accessible(QWidget* w) {
     return QAccessible::queryAccessibleInterface(w);
 }
 
+QString NameOf(QWidget* w) {
+    QAccessibleInterface* iface = Accessible(w);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+// "1003.2" for the second octet of 1003, "1000" for a control, from the builder's object names.
+QString Key(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("<no focus>");
+    if (w->objectName().startsWith(QLatin1String("octet")))
+        return Key(w->parentWidget()) + QLatin1Char('.') +
+               QString::number(w->objectName().mid(5).toInt() + 1);
+    return w->objectName().startsWith(QLatin1String("ctl")) ? w->objectName().mid(3) : w->objectName();
+}
+
+// Presses Tab (or Shift+Tab) from `start` until the focus comes back to it; the keys met.
+QStringList WalkTab(QWidget* start, bool backwards = false) {
+    start->setFocus(Qt::TabFocusReason);
+    QStringList keys{Key(QApplication::focusWidget())};
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == start)
+            return keys;
+        keys << Key(focus);
+    }
+    keys << QStringLiteral("<no way back>");
+    return keys;
+}
+
+QStringList Keys(std::initializer_list<int> ids) {
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    return keys;
+}
+
 void ShowActive(QWidget& w) {
     w.show();
     w.activateWindow();
@@ -67,6 +106,12 @@ public:
     CRecorder rec;
     std::unique_ptr<CZRDetectorDlg> w;
 };
+
+Bytes UbWithMode(Family f, std::uint8_t mode) {
+    Bytes r = DeviceFind(f, 0x4d5e, {192, 168, 0, 10}, "Door");
+    r[ub::MODE] = mode;
+    return r;
+}
 
 } // namespace
 
@@ -155,6 +200,156 @@ private slots:
         QCOMPARE(iface->childCount(), 1);
         QCOMPARE(iface->child(0)->object(), adapters->view());
         QCOMPARE(iface->child(0)->parent()->object(), adapters);
+    }
+
+    // ---- names ----
+
+    void namesFollowTheirLabels_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("name");
+        const auto E = UiLanguage::English, K = UiLanguage::Korean;
+        QTest::newRow("at start") << E << QList<int>{} << "Orvanta RL 1";
+        QTest::newRow("UB") << E << QList<int>{IDC_FAMILY_UB} << "Orvanta RL Address";
+        QTest::newRow("UB, standalone")
+            << E << QList<int>{IDC_FAMILY_UB, IDC_MODE_STANDALONE} << "Target Server";
+        QTest::newRow("UB, server") << E << QList<int>{IDC_FAMILY_UB, IDC_MODE_SERVER} << "Server Address";
+        QTest::newRow("UB3, server, client")
+            << E << QList<int>{IDC_FAMILY_UB3, IDC_MODE_SERVER, IDC_MODE_CLIENT} << "Orvanta RL Address";
+        QTest::newRow("SMS") << E << QList<int>{IDC_FAMILY_UB2} << "Orvanta RL Address";
+        QTest::newRow("Korean, at start") << K << QList<int>{} << "Orvanta RL주소1";
+        QTest::newRow("Korean, UB") << K << QList<int>{IDC_FAMILY_UB} << "Orvanta RL주소";
+        QTest::newRow("Korean, standalone")
+            << K << QList<int>{IDC_FAMILY_UB, IDC_MODE_STANDALONE} << "Target Server";
+        QTest::newRow("Korean, server") << K << QList<int>{IDC_FAMILY_UB3, IDC_MODE_SERVER} << "서버주소";
+    }
+    void namesFollowTheirLabels() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, name);
+        CWindow win(language);
+        for (int id : clicks)
+            win.Click(id);
+        QCOMPARE(win.w->ControlText(IDC_RELAY1_LABEL), name);
+        QCOMPARE(NameOf(win.w->control(IDC_RELAY1_LABEL)), name);
+        QCOMPARE(NameOf(win.w->control(IDC_RELAY1)), name);
+    }
+
+    // A reply's fill relabels the field as the buttons do.
+    void fillRenamesTheRelayAddress() {
+        CWindow win;
+        win.Click(IDC_FAMILY_UB);
+        win.Show(Family::Ub, UbWithMode(Family::Ub, 1));
+        QCOMPARE(NameOf(win.w->control(IDC_RELAY1)), QStringLiteral("Target Server"));
+    }
+
+    void fieldsOctetsAndListsAreNamed_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("octet"); // 0: the control itself
+        QTest::addColumn<QString>("name");
+        const auto E = UiLanguage::English, K = UiLanguage::Korean;
+        QTest::newRow("ip octet 1") << E << int(IDC_IP) << 1 << "IP Address, octet 1";
+        QTest::newRow("mask octet 4") << E << int(IDC_NETMASK) << 4 << "Subnet Mask, octet 4";
+        QTest::newRow("gateway octet 2") << E << int(IDC_GATEWAY) << 2 << "Gateway, octet 2";
+        QTest::newRow("sta ip octet 3") << E << int(IDC_STA_IP) << 3 << "STA IP Address, octet 3";
+        QTest::newRow("sta gateway octet 1") << E << int(IDC_STA_GATEWAY) << 1 << "STA Gateway, octet 1";
+        QTest::newRow("adapter list") << E << int(IDC_ADAPTER) << 0 << "Network Adapter";
+        QTest::newRow("ap auth") << E << int(IDC_AP_AUTH) << 0 << "AP Auth type";
+        QTest::newRow("sta auth") << E << int(IDC_STA_AUTH) << 0 << "STA Auth type";
+        QTest::newRow("port") << E << int(IDC_PORT) << 0 << "Port";
+        QTest::newRow("sta mac") << E << int(IDC_STA_MAC) << 0 << "STA MAC Address";
+        QTest::newRow("sta dhcp") << E << int(IDC_STA_DHCP) << 0 << "STA DHCP";
+        QTest::newRow("list") << E << int(IDC_LIST) << 0 << "Devices";
+        QTest::newRow("Korean ip octet 1") << K << int(IDC_IP) << 1 << "IP Address, 1번째 칸";
+        QTest::newRow("Korean sta mask octet 2")
+            << K << int(IDC_STA_NETMASK) << 2 << "STA Subnet Mask, 2번째 칸";
+        QTest::newRow("Korean port") << K << int(IDC_PORT) << 0 << "포트";
+        QTest::newRow("Korean company id") << K << int(IDC_COMPANY_ID) << 0 << "회사ID";
+        QTest::newRow("Korean relay family") << K << int(IDC_FAMILY_RELAY) << 0 << "Orvanta RL™ 서버";
+        QTest::newRow("Korean dhcp") << K << int(IDC_DHCP) << 0 << "DHCP 사용";
+        QTest::newRow("Korean sta dhcp") << K << int(IDC_STA_DHCP) << 0 << "STA DHCP 사용";
+        QTest::newRow("Korean list") << K << int(IDC_LIST) << 0 << "장비 목록";
+        QTest::newRow("Korean sta auth") << K << int(IDC_STA_AUTH) << 0 << "STA Auth type";
+    }
+    void fieldsOctetsAndListsAreNamed() {
+        QFETCH(UiLanguage, language);
+        QFETCH(int, id);
+        QFETCH(int, octet);
+        QFETCH(QString, name);
+        CWindow win(language);
+        QWidget* w = win.w->control(id);
+        if (octet > 0)
+            w = win.w->controlAs<CIpAddressCtrl>(id)->OctetField(octet - 1);
+        QCOMPARE(NameOf(w), name);
+    }
+
+    void columnHeadersAreUnique() {
+        CWindow win;
+        QTreeWidget* list = win.w->List();
+        QAccessibleInterface* iface = Accessible(list);
+        QStringList spoken;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            QAccessibleInterface* header = iface->child(c);
+            QVERIFY(header);
+            QCOMPARE(header->role(), QAccessible::ColumnHeader);
+            spoken << header->text(QAccessible::Name);
+        }
+        QCOMPARE(spoken, (QStringList{"N0", "Name", "Mac", "IP", "Netmask", "Gateway", "DHCP", "STA Mac",
+                                      "STA IP", "STA Netmask", "STA Gateway", "STA DHCP"}));
+        // What the user sees does not change.
+        QCOMPARE(list->headerItem()->text(7), QStringLiteral("Mac"));
+        QCOMPARE(list->headerItem()->text(11), QStringLiteral("DHCP"));
+    }
+
+    // ---- the small dialogs ----
+
+    void passwordPromptOrderAndNames_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::newRow("English") << UiLanguage::English;
+        QTest::newRow("Korean") << UiLanguage::Korean;
+    }
+    void passwordPromptOrderAndNames() {
+        QFETCH(UiLanguage, language);
+        SetUiLanguage(language);
+        CPassDlg dlg;
+        dlg.SetDevicePassword(QStringLiteral("pw"));
+        ShowActive(dlg);
+        QTRY_COMPARE(QApplication::focusWidget(), dlg.control(IDC_PASS_PASSWORD));
+        QCOMPARE(WalkTab(dlg.control(IDC_PASS_PASSWORD)),
+                 Keys({IDC_PASS_PASSWORD, IDC_PASS_OK, IDC_PASS_CANCEL}));
+        QCOMPARE(NameOf(dlg.control(IDC_PASS_PASSWORD)), QStringLiteral("Password"));
+        QCOMPARE(NameOf(dlg.control(IDC_PASS_ID)), QStringLiteral("ID"));
+        dlg.reject();
+        SetUiLanguage(UiLanguage::English);
+    }
+
+    void changePasswordOrderAndNames_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << UiLanguage::English
+                                 << QStringList{"Current Password", "New Password", "Retype New Password",
+                                                "Change Password", "Close"};
+        QTest::newRow("Korean") << UiLanguage::Korean
+                                << QStringList{"현재 비밀번호", "새 비밀번호", "새 비밀번호 확인",
+                                               "적용 및 저장", "닫   기"};
+    }
+    void changePasswordOrderAndNames() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QStringList, names);
+        SetUiLanguage(language);
+        const CTextCodec codec("CP1252");
+        CChangepassDlg dlg(codec);
+        ShowActive(dlg);
+        const QList<int> order{IDC_CHPASS_CURRENT, IDC_CHPASS_NEW, IDC_CHPASS_RETYPE, IDC_CHPASS_APPLY,
+                               IDC_CHPASS_CLOSE};
+        QCOMPARE(WalkTab(dlg.control(IDC_CHPASS_CURRENT)),
+                 Keys({IDC_CHPASS_CURRENT, IDC_CHPASS_NEW, IDC_CHPASS_RETYPE, IDC_CHPASS_APPLY,
+                       IDC_CHPASS_CLOSE}));
+        for (int i = 0; i < order.size(); ++i)
+            QCOMPARE(NameOf(dlg.control(order[i])), names[i]);
+        dlg.reject();
+        SetUiLanguage(UiLanguage::English);
     }
 };
 
