@@ -41,8 +41,8 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
         field->setValidator(validator);
         field->setTextMargins(0, 0, 0, 0);
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
-        // Tab moves past the whole address, as it does past one edit.
-        field->setFocusPolicy(Qt::ClickFocus);
+        // Each octet is a tab stop of its own, so the keyboard reaches every part of the address.
+        field->setFocusPolicy(Qt::StrongFocus);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i] { OnOctetEdited(i); });
         m_fields[static_cast<size_t>(i)] = field;

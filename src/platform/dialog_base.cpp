@@ -219,6 +219,11 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
             if (!radioGroup) {
                 radioGroup = new QButtonGroup(this);
                 radioGroup->setExclusive(true);
+                connect(radioGroup, &QButtonGroup::buttonToggled, this,
+                        [radioGroup](QAbstractButton* button, bool checked) {
+                            if (checked)
+                                MakeTabStop(radioGroup, button);
+                        });
             }
             radioGroup->addButton(radio, ctl.id);
             if (ctl.id != ID_NONE)
@@ -239,6 +244,9 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
             m_controls.insert(ctl.id, w);
         ++index;
     }
+    for (QButtonGroup* group : findChildren<QButtonGroup*>(Qt::FindDirectChildrenOnly))
+        if (QAbstractButton* checked = group->checkedButton())
+            MakeTabStop(group, checked);
     // Frames stay behind the controls they enclose.
     for (QWidget* frame : frames)
         frame->lower();
@@ -268,6 +276,12 @@ void CDialogBase::UpdateSpokenName(QWidget* w) {
         ip->SetSpokenName(name);
     else
         w->setAccessibleName(name);
+}
+
+void CDialogBase::MakeTabStop(QButtonGroup* group, QAbstractButton* checked) {
+    for (QAbstractButton* b : group->buttons())
+        b->setFocusPolicy(b == checked ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                       : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
 }
 
 void CDialogBase::SetCheck(int id, bool checked) {

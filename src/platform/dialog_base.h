@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 
@@ -51,6 +52,8 @@ private:
     bool HandleEnter();
     // Names `w` for screen readers from its spoken-name pattern and its label's current text.
     void UpdateSpokenName(QWidget* w);
+    // The checked radio button of a group is the group's tab stop; arrows move inside the group.
+    static void MakeTabStop(QButtonGroup* group, QAbstractButton* checked);
 
     int m_nTemplateId;
     int m_nBaseUnitX = 1; // average character width in pixels

@@ -17,7 +17,8 @@ constexpr SpokenName BUYER = {"Buyer", "Buyer"};
 // The station fields share their labels with the unit's own; the name says which they are.
 constexpr SpokenName STATION = {"STA %1", "STA %1"};
 
-// Creation order is tab order. Labels without an id sit left of the field they name, right
+// Creation order is tab order: adapter and Search, families, list, the panel's frames top to
+// bottom, then the commands. Labels without an id sit left of the field they name, right
 // before it here, so that it takes its name from them.
 // 1029, 1032 and 1044 are wider than on Windows (57, 53 and 53 units): the Linux font and
 // indicator need the room, and nothing lies to their right.
@@ -67,14 +68,6 @@ constexpr ControlSpec MAIN_CONTROLS[] = {
     {1021, K::Static, "Com ID", "회사ID", 240, 299, 30, 8, CTL_HIDDEN, BY_LABEL},
     {1016, K::Edit, nullptr, nullptr, 278, 297, 32, 14, CTL_HIDDEN | CTL_DISABLED, BY_LABEL},
 
-    // Registration and commands on the right.
-    {1025, K::DropList, nullptr, nullptr, 351, 242, 73, 116, CTL_HIDDEN, REGISTRATION_TYPE},
-    {1026, K::Edit, nullptr, nullptr, 352, 264, 72, 13, CTL_HIDDEN, BUYER_NAME},
-    {1027, K::ColorEdit, "BUYER", "BUYER", 352, 262, 72, 13, CTL_HIDDEN, BUYER},
-    {1024, K::PushButton, "MAC Regist.", "MAC 등록", 358, 280, 60, 15, CTL_HIDDEN, BY_LABEL},
-    {1017, K::PushButton, "Change Password", "비밀번호변경하기", 436, 214, 68, 18, CTL_HIDDEN, BY_LABEL},
-    {1002, K::PushButton, "Save Setting", "설정저장", 436, 305, 68, 28, CTL_MULTILINE, BY_LABEL},
-
     // Wi-Fi block: access point.
     {1032, K::CheckBox, "Use AP Mode", "AP 모드 사용", 61, 364, 66, 10, CTL_DISABLED, BY_LABEL},
     {1036, K::Static, "AP SSID", "AP SSID", 11, 384, 48, 8, CTL_NONE, BY_LABEL},
@@ -101,6 +94,14 @@ constexpr ControlSpec MAIN_CONTROLS[] = {
     {ID_NONE, K::Static, "MAC Address", "MAC Address", 287, 420, 57, 8, CTL_NONE, BY_LABEL},
     {1048, K::Edit, nullptr, nullptr, 346, 417, 96, 14, CTL_READONLY, STATION},
     {1049, K::CheckBox, "DHCP", "DHCP 사용", 452, 373, 53, 10, CTL_DISABLED, STATION},
+
+    // Registration and commands on the right, after the panel they act on.
+    {1025, K::DropList, nullptr, nullptr, 351, 242, 73, 116, CTL_HIDDEN, REGISTRATION_TYPE},
+    {1026, K::Edit, nullptr, nullptr, 352, 264, 72, 13, CTL_HIDDEN, BUYER_NAME},
+    {1027, K::ColorEdit, "BUYER", "BUYER", 352, 262, 72, 13, CTL_HIDDEN, BUYER},
+    {1024, K::PushButton, "MAC Regist.", "MAC 등록", 358, 280, 60, 15, CTL_HIDDEN, BY_LABEL},
+    {1017, K::PushButton, "Change Password", "비밀번호변경하기", 436, 214, 68, 18, CTL_HIDDEN, BY_LABEL},
+    {1002, K::PushButton, "Save Setting", "설정저장", 436, 305, 68, 28, CTL_MULTILINE, BY_LABEL},
 
     {1006, K::PushButton, "Close", "닫 기", 462, 445, 53, 19, CTL_NONE, BY_LABEL},
 };

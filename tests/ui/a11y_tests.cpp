@@ -1,6 +1,7 @@
 // Keyboard and screen reader, as Qt's accessibility layer reports them in-process: the roles
 // and checked states of the radio buttons, the names of fields, octets, drop-down lists and
-// column headers in both languages, and names that follow their labels.
+// column headers in both languages, names that follow their labels, and the Tab chain walked
+// with real key presses.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "config/changepass_dlg.h"
@@ -68,6 +69,14 @@ QStringList WalkTab(QWidget* start, bool backwards = false) {
         keys << Key(focus);
     }
     keys << QStringLiteral("<no way back>");
+    return keys;
+}
+
+QStringList Octets(std::initializer_list<int> ids) {
+    QStringList keys;
+    for (int id : ids)
+        for (int i = 1; i <= 4; ++i)
+            keys << QStringLiteral("%1.%2").arg(id).arg(i);
     return keys;
 }
 
@@ -350,6 +359,80 @@ private slots:
             QCOMPARE(NameOf(dlg.control(order[i])), names[i]);
         dlg.reject();
         SetUiLanguage(UiLanguage::English);
+    }
+    // ---- the Tab chain ----
+
+    void tabReachesEveryControlInReadingOrder_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<int>("family"); // the family button clicked, 0 for none
+        QTest::addColumn<QStringList>("chain");
+        const QStringList relay = Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_RELAY, IDC_LIST}) +
+                                  Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
+                                  Keys({IDC_MAC, IDC_DHCP, IDC_STA_MAC, IDC_SAVE_SETTING, IDC_CLOSE});
+        // UB3: the relay block, the mode group at its checked button, the whole Wi-Fi block.
+        const QStringList ub3 =
+            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB3, IDC_LIST, IDC_RELAY1, IDC_PORT, IDC_MODE_CLIENT}) +
+            Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
+            Keys({IDC_MAC, IDC_NAME, IDC_DHCP, IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD,
+                  IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH, IDC_STA_PASSWORD}) +
+            Octets({IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY}) +
+            Keys({IDC_STA_MAC, IDC_STA_DHCP, IDC_CHANGE_PASSWORD, IDC_SAVE_SETTING, IDC_CLOSE});
+        const QStringList sms =
+            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB2, IDC_LIST, IDC_RELAY1, IDC_PORT, IDC_RELAY2}) +
+            Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
+            Keys({IDC_MAC, IDC_DHCP, IDC_STA_MAC, IDC_CHANGE_PASSWORD, IDC_SAVE_SETTING, IDC_CLOSE});
+        for (UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
+            const char* tag = language == UiLanguage::English ? "English" : "Korean";
+            QTest::addRow("%s, relay server", tag) << language << 0 << relay;
+            QTest::addRow("%s, UB3", tag) << language << int(IDC_FAMILY_UB3) << ub3;
+            QTest::addRow("%s, SMS", tag) << language << int(IDC_FAMILY_UB2) << sms;
+        }
+    }
+    void tabReachesEveryControlInReadingOrder() {
+        QFETCH(UiLanguage, language);
+        QFETCH(int, family);
+        QFETCH(QStringList, chain);
+        CWindow win(language);
+        if (family)
+            win.Click(family);
+        QWidget* first = win.w->control(IDC_ADAPTER);
+        QCOMPARE(WalkTab(first), chain);
+        // Shift+Tab walks the same chain the other way.
+        QStringList back = chain.mid(1);
+        std::reverse(back.begin(), back.end());
+        back.prepend(chain.first());
+        QCOMPARE(WalkTab(first, true), back);
+    }
+
+    // Tab enters a radio group at its checked button, also when a reply checked it.
+    void tabEntersModeGroupAtTheCheckedMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("stop");
+        QTest::newRow("client") << 0 << int(IDC_MODE_CLIENT);
+        QTest::newRow("standalone") << 1 << int(IDC_MODE_STANDALONE);
+        QTest::newRow("server") << 2 << int(IDC_MODE_SERVER);
+    }
+    void tabEntersModeGroupAtTheCheckedMode() {
+        QFETCH(int, mode);
+        QFETCH(int, stop);
+        CWindow win;
+        win.Click(IDC_FAMILY_UB);
+        win.Show(Family::Ub, UbWithMode(Family::Ub, static_cast<std::uint8_t>(mode)));
+        QVERIFY(win.w->IsChecked(stop));
+        const QStringList chain = WalkTab(win.w->control(IDC_LIST));
+        QVERIFY2(chain.contains(QString::number(stop)), qPrintable(chain.join(' ')));
+        for (int other : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
+            if (other != stop)
+                QVERIFY2(!chain.contains(QString::number(other)), qPrintable(chain.join(' ')));
+        // The arrows move inside the group and choose the mode, as a click does.
+        win.w->control(stop)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(win.w->control(stop), stop == IDC_MODE_SERVER ? Qt::Key_Up : Qt::Key_Down);
+        const int next = stop == IDC_MODE_SERVER ? IDC_MODE_STANDALONE : stop + 1;
+        QVERIFY(win.w->IsChecked(next));
+        QCOMPARE(QApplication::focusWidget(), win.w->control(next));
+        QCOMPARE(win.w->ControlText(IDC_RELAY1_LABEL), next == IDC_MODE_STANDALONE
+                                                           ? QStringLiteral("Target Server")
+                                                           : QStringLiteral("Server Address"));
     }
 };
 
