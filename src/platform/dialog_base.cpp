@@ -305,8 +305,27 @@ bool CDialogBase::IsChecked(int id) const {
 }
 
 void CDialogBase::EnableControl(int id, bool enable) {
-    if (QWidget* w = control(id))
-        w->setEnabled(enable);
+    QWidget* w = control(id);
+    if (!w)
+        return;
+    if (!enable) {
+        QWidget* focus = focusWidget();
+        const bool hadFocus = focus && (focus == w || w->isAncestorOf(focus));
+        w->setEnabled(false);
+        if (hadFocus) {
+            m_focusTakenFrom = w;
+            m_focusMovedTo = focusWidget();
+        }
+        return;
+    }
+    w->setEnabled(true);
+    if (w == m_focusTakenFrom) {
+        // The user who pressed it finds the focus where it was, if it has not moved on since.
+        if (focusWidget() == m_focusMovedTo)
+            w->setFocus(Qt::OtherFocusReason);
+        m_focusTakenFrom = nullptr;
+        m_focusMovedTo = nullptr;
+    }
 }
 
 bool CDialogBase::IsControlEnabled(int id) const {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
 
     void SetCheck(int id, bool checked);
     bool IsChecked(int id) const;
+    // A control that loses the keyboard focus by being disabled gets it back when it is enabled
+    // again, unless the focus has moved on in the meantime.
     void EnableControl(int id, bool enable);
     bool IsControlEnabled(int id) const;
     void ShowControl(int id, bool show);
@@ -63,6 +66,9 @@ private:
     QHash<QWidget*, QString> m_spokenNames;  // control -> its name pattern, "%1" for the label
     QHash<QWidget*, QLabel*> m_labelOf;      // field -> the static text that names it
     QHash<QWidget*, QWidget*> m_fieldOf;     // static text -> the field it names
+    // The control whose disabling took the focus, and where the focus went then.
+    QPointer<QWidget> m_focusTakenFrom;
+    QPointer<QWidget> m_focusMovedTo;
 };
 
 } // namespace orv

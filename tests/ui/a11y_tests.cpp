@@ -1,7 +1,7 @@
 // Keyboard and screen reader, as Qt's accessibility layer reports them in-process: the roles
 // and checked states of the radio buttons, the names of fields, octets, drop-down lists and
-// column headers in both languages, names that follow their labels, and the Tab chain walked
-// with real key presses.
+// column headers in both languages, names that follow their labels, the Tab chain walked with
+// real key presses, and the focus after Save.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "config/changepass_dlg.h"
@@ -433,6 +433,34 @@ private slots:
         QCOMPARE(win.w->ControlText(IDC_RELAY1_LABEL), next == IDC_MODE_STANDALONE
                                                            ? QStringLiteral("Target Server")
                                                            : QStringLiteral("Server Address"));
+    }
+
+    // ---- the focus after Save ----
+
+    void focusReturnsToSaveWhenItIsEnabledAgain_data() {
+        QTest::addColumn<bool>("moveOn");
+        QTest::newRow("focus left alone") << false;
+        QTest::newRow("user moved on") << true;
+    }
+    void focusReturnsToSaveWhenItIsEnabledAgain() {
+        QFETCH(bool, moveOn);
+        CUnitPeer unit(Family::Relay);
+        QVERIFY(unit.Bound());
+        CWindow win;
+        win.Show(Family::Relay, RelayInfo(0x5E, {192, 168, 0, 10}, "unit"));
+        win.w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A010203);
+        QWidget* save = win.w->control(IDC_SAVE_SETTING);
+        save->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(save, Qt::Key_Space); // Save Setting from the keyboard
+        QVERIFY(unit.NextBroadcast(1000));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(win.w->SearchTimer().isActive());
+        QVERIFY(QApplication::focusWidget() != save);
+        QWidget* elsewhere = win.w->control(IDC_DHCP);
+        if (moveOn)
+            elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(save->isEnabled()); // the timer's search
+        QCOMPARE(QApplication::focusWidget(), moveOn ? elsewhere : save);
     }
 };
 
