@@ -2,6 +2,7 @@
 
 #include "controls/accessible_widgets.h"
 #include "controls/ip_address_ctrl.h"
+#include "controls/item_delegates.h"
 #include "controls/my_color_edit.h"
 #include "platform/ui_language.h"
 
@@ -54,6 +55,7 @@ QWidget* CreateListView(QWidget* parent) {
     list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
+    list->setItemDelegate(new CGridItemDelegate(list));
     return list;
 }
 

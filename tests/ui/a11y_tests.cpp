@@ -1,7 +1,8 @@
 // Keyboard and screen reader, as Qt's accessibility layer reports them in-process: the roles
 // and checked states of the radio buttons, the names of fields, octets, drop-down lists and
 // column headers in both languages, names that follow their labels, the Tab chain walked with
-// real key presses, and the focus after Save.
+// real key presses, the focus after Save, the list's grid lines and the adapter list's item
+// height.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "config/changepass_dlg.h"
@@ -461,6 +462,45 @@ private slots:
             elsewhere->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(save->isEnabled()); // the timer's search
         QCOMPARE(QApplication::focusWidget(), moveOn ? elsewhere : save);
+    }
+
+    // ---- what the lists look like ----
+
+    void adapterListItemsAre15PixelsHigh() {
+        CWindow win;
+        auto* adapters = win.w->controlAs<QComboBox>(IDC_ADAPTER);
+        QCOMPARE(adapters->count(), 2);
+        for (int pass = 0; pass < 2; ++pass) { // at start, then after picking another adapter
+            for (int row = 0; row < adapters->count(); ++row)
+                QCOMPARE(adapters->view()->sizeHintForRow(row), 15);
+            adapters->setCurrentIndex(1);
+            win.w->OnCbnSelchangeAdapter();
+        }
+        adapters->showPopup();
+        QTRY_VERIFY(adapters->view()->isVisible());
+        QCOMPARE(adapters->view()->visualRect(adapters->model()->index(1, 0)).height(), 15);
+        adapters->hidePopup();
+    }
+
+    void listDrawsGridLines() {
+        CWindow win;
+        win.Show(Family::Relay, RelayInfo(0x5E, {192, 168, 0, 10}, "unit"));
+        win.w->List()->clearSelection();
+        win.w->List()->setCurrentItem(nullptr);
+        QTreeWidget* list = win.w->List();
+        list->topLevelItem(0)->setSelected(false);
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        // Right of the "0" in column DHCP the cell is empty.
+        const int blank = list->columnViewportPosition(6) + list->columnWidth(6) - 10;
+        QVERIFY(blank < image.width());
+        const QColor background = image.pixelColor(blank, row.center().y());
+        // A line between two columns, and one under the row.
+        const QPoint between(list->columnViewportPosition(6) - 1, row.center().y());
+        const QPoint under(blank, row.bottom());
+        QVERIFY2(image.pixelColor(between) != background, qPrintable(image.pixelColor(between).name()));
+        QVERIFY2(image.pixelColor(under) != background, qPrintable(image.pixelColor(under).name()));
+        QCOMPARE(image.pixelColor(between), image.pixelColor(under));
     }
 };
 
