@@ -2,7 +2,7 @@
 // and checked states of the radio buttons, the names of fields, octets, drop-down lists and
 // column headers in both languages, names that follow their labels, the Tab chain walked with
 // real key presses, the focus after Save, the list's grid lines and the adapter list's item
-// height.
+// height. tests/a11y checks the same through AT-SPI, as a screen reader meets them.
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "config/changepass_dlg.h"
