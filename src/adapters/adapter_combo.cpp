@@ -1,6 +1,7 @@
 // The adapter list 1033 and the binding address it chooses.
 #include "app/control_ids.h"
 #include "app/main_window.h"
+#include "controls/item_delegates.h"
 #include "core/adapters.h"
 #include "platform/adapter_query.h"
 #include "platform/settings.h"
@@ -9,9 +10,14 @@
 
 namespace orv {
 
+namespace {
+constexpr int ADAPTER_ITEM_HEIGHT = 15; // pixels
+}
+
 void CZRDetectorDlg::FillAdapterCombo(QString wanted) {
     auto* combo = controlAs<QComboBox>(IDC_ADAPTER);
     combo->clear();
+    SetDropListItemHeight(combo, ADAPTER_ITEM_HEIGHT);
     // A failed query (also: more adapters than it can hold) lists nothing.
     const std::vector<AdapterInfo> adapters = QueryAdapters().value_or(std::vector<AdapterInfo>{});
     for (const AdapterInfo& a : adapters)

@@ -1,5 +1,7 @@
 #include "controls/ip_address_ctrl.h"
 
+#include "platform/ui_language.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,13 @@ namespace orv {
 namespace {
 constexpr int OCTET_COUNT = 4;
 constexpr int OCTET_MAX = 255;
+
+QString OctetName(const QString& field, int number) {
+    const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
+    if (field.isEmpty())
+        return korean ? QStringLiteral("%1번째 칸").arg(number) : QStringLiteral("Octet %1").arg(number);
+    return (korean ? QStringLiteral("%1, %2번째 칸") : QStringLiteral("%1, octet %2")).arg(field).arg(number);
+}
 } // namespace
 
 CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
@@ -32,9 +41,8 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
         field->setValidator(validator);
         field->setTextMargins(0, 0, 0, 0);
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
-        // Tab moves past the whole address, as it does past one edit.
-        field->setFocusPolicy(Qt::ClickFocus);
-        field->setAccessibleName(QStringLiteral("Octet %1").arg(i + 1));
+        // Each octet is a tab stop of its own, so the keyboard reaches every part of the address.
+        field->setFocusPolicy(Qt::StrongFocus);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i] { OnOctetEdited(i); });
         m_fields[static_cast<size_t>(i)] = field;
@@ -46,6 +54,13 @@ CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
         }
     }
     setFocusProxy(m_fields[0]);
+    SetSpokenName(QString());
+}
+
+void CIpAddressCtrl::SetSpokenName(const QString& field) {
+    setAccessibleName(field);
+    for (int i = 0; i < OCTET_COUNT; ++i)
+        m_fields[static_cast<size_t>(i)]->setAccessibleName(OctetName(field, i + 1));
 }
 
 quint32 CIpAddressCtrl::Address() const {

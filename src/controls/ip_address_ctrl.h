@@ -25,6 +25,9 @@ public:
 
     QLineEdit* OctetField(int index) const { return m_fields[static_cast<size_t>(index)]; }
 
+    // The field's name for screen readers; each octet is named after it ("IP Address, octet 1").
+    void SetSpokenName(const QString& field);
+
     QSize sizeHint() const override;
 
 signals:

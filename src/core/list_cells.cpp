@@ -5,19 +5,20 @@
 
 namespace orv {
 
+// The station columns repeat the titles of the unit's own.
 const std::array<ListColumn, LIST_COLUMNS> LIST_COLUMN_SPEC = {{
-    {"N0", 50},
-    {"Name", 100},
-    {"Mac", 120},
-    {"IP", 110},
-    {"Netmask", 110},
-    {"Gateway", 110},
-    {"DHCP", 50},
-    {"Mac", 120},
-    {"IP", 110},
-    {"Netmask", 110},
-    {"Gateway", 110},
-    {"DHCP", 50},
+    {"N0", 50, nullptr},
+    {"Name", 100, nullptr},
+    {"Mac", 120, nullptr},
+    {"IP", 110, nullptr},
+    {"Netmask", 110, nullptr},
+    {"Gateway", 110, nullptr},
+    {"DHCP", 50, nullptr},
+    {"Mac", 120, "STA Mac"},
+    {"IP", 110, "STA IP"},
+    {"Netmask", 110, "STA Netmask"},
+    {"Gateway", 110, "STA Gateway"},
+    {"DHCP", 50, "STA DHCP"},
 }};
 
 namespace {

@@ -14,7 +14,8 @@ using RowCells = std::array<std::string, LIST_COLUMNS>;
 
 struct ListColumn {
     const char* title;
-    int width; // pixels
+    int width;               // pixels
+    const char* spokenTitle; // what a screen reader calls the column when the title repeats one
 };
 extern const std::array<ListColumn, LIST_COLUMNS> LIST_COLUMN_SPEC;
 

@@ -21,6 +21,10 @@ void CZRDetectorDlg::InitListColumns() {
     list->setHeaderLabels(titles);
     for (int i = 0; i < LIST_COLUMNS; ++i)
         list->setColumnWidth(i, LIST_COLUMN_SPEC[static_cast<std::size_t>(i)].width);
+    // Screen readers tell the station columns from the unit's own by these.
+    for (int i = 0; i < LIST_COLUMNS; ++i)
+        if (const char* spoken = LIST_COLUMN_SPEC[static_cast<std::size_t>(i)].spokenTitle)
+            list->headerItem()->setData(i, Qt::AccessibleTextRole, QString::fromLatin1(spoken));
     list->header()->setStretchLastSection(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,8 @@
 #include "platform/dialog_base.h"
 
+#include "controls/accessible_widgets.h"
 #include "controls/ip_address_ctrl.h"
+#include "controls/item_delegates.h"
 #include "controls/my_color_edit.h"
 #include "platform/ui_language.h"
 
@@ -53,6 +55,7 @@ QWidget* CreateListView(QWidget* parent) {
     list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
+    list->setItemDelegate(new CGridItemDelegate(list));
     return list;
 }
 
@@ -123,6 +126,25 @@ QWidget* CreateControl(const ControlSpec& ctl, const QString& label, QWidget* pa
     return new QWidget(parent);
 }
 
+// Kinds without a text of their own: a static text right before one names it.
+bool TakesNameFromLabel(CtlKind kind) {
+    switch (kind) {
+    case CtlKind::Edit:
+    case CtlKind::PasswordEdit:
+    case CtlKind::IpAddress:
+    case CtlKind::DropList:
+    case CtlKind::ListView:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString SpokenPattern(const SpokenName& name, bool korean) {
+    const char* text = korean ? name.korean : name.english;
+    return text ? Utf8(text) : QStringLiteral("%1");
+}
+
 bool IsEnterKey(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -134,6 +156,7 @@ bool IsEnterKey(const QEvent* event) {
 
 CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent)
     : QDialog(parent), m_nTemplateId(tpl.id) {
+    InstallAccessibleWidgets();
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     setWindowTitle(Utf8(korean ? tpl.captionKorean : tpl.captionEnglish));
     setObjectName(QStringLiteral("dlg%1").arg(tpl.id));
@@ -170,13 +193,21 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     QButtonGroup* radioGroup = nullptr;
     QList<QWidget*> frames;
+    QLabel* previousStatic = nullptr;
     int index = 0;
     for (const ControlSpec& ctl : tpl.controls) {
         const QString label = Utf8(korean ? ctl.korean : ctl.english);
         QWidget* w = CreateControl(ctl, label, this);
         w->setObjectName(ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index)
                                            : QStringLiteral("ctl%1").arg(ctl.id));
-        w->setAccessibleName(ctl.accessibleName ? Utf8(ctl.accessibleName) : label);
+        if (previousStatic && TakesNameFromLabel(ctl.kind)) {
+            previousStatic->setBuddy(w); // also tells screen readers which label it is
+            m_labelOf.insert(w, previousStatic);
+            m_fieldOf.insert(previousStatic, w);
+        }
+        previousStatic = ctl.kind == CtlKind::Static ? static_cast<QLabel*>(w) : nullptr;
+        m_spokenNames.insert(w, SpokenPattern(ctl.name, korean));
+        UpdateSpokenName(w);
 
         QRect rect = DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h);
         if (ctl.kind == CtlKind::DropList) // the template height includes the opened list
@@ -190,6 +221,11 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
             if (!radioGroup) {
                 radioGroup = new QButtonGroup(this);
                 radioGroup->setExclusive(true);
+                connect(radioGroup, &QButtonGroup::buttonToggled, this,
+                        [radioGroup](QAbstractButton* button, bool checked) {
+                            if (checked)
+                                MakeTabStop(radioGroup, button);
+                        });
             }
             radioGroup->addButton(radio, ctl.id);
             if (ctl.id != ID_NONE)
@@ -210,6 +246,9 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
             m_controls.insert(ctl.id, w);
         ++index;
     }
+    for (QButtonGroup* group : findChildren<QButtonGroup*>(Qt::FindDirectChildrenOnly))
+        if (QAbstractButton* checked = group->checkedButton())
+            MakeTabStop(group, checked);
     // Frames stay behind the controls they enclose.
     for (QWidget* frame : frames)
         frame->lower();
@@ -221,6 +260,30 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
         if (child->window() == this)
             child->installEventFilter(this);
     }
+}
+
+void CDialogBase::UpdateSpokenName(QWidget* w) {
+    const QString pattern = m_spokenNames.value(w, QStringLiteral("%1"));
+    QString label;
+    if (const QLabel* named = m_labelOf.value(w, nullptr))
+        label = named->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        label = button->text();
+    else if (const auto* text = qobject_cast<const QLabel*>(w))
+        label = text->text();
+    else if (const auto* frame = qobject_cast<const QGroupBox*>(w))
+        label = frame->title();
+    const QString name = pattern.contains(QLatin1String("%1")) ? pattern.arg(label) : pattern;
+    if (auto* ip = qobject_cast<CIpAddressCtrl*>(w))
+        ip->SetSpokenName(name);
+    else
+        w->setAccessibleName(name);
+}
+
+void CDialogBase::MakeTabStop(QButtonGroup* group, QAbstractButton* checked) {
+    for (QAbstractButton* b : group->buttons())
+        b->setFocusPolicy(b == checked ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
+                                       : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
 }
 
 void CDialogBase::SetCheck(int id, bool checked) {
@@ -244,8 +307,27 @@ bool CDialogBase::IsChecked(int id) const {
 }
 
 void CDialogBase::EnableControl(int id, bool enable) {
-    if (QWidget* w = control(id))
-        w->setEnabled(enable);
+    QWidget* w = control(id);
+    if (!w)
+        return;
+    if (!enable) {
+        QWidget* focus = focusWidget();
+        const bool hadFocus = focus && (focus == w || w->isAncestorOf(focus));
+        w->setEnabled(false);
+        if (hadFocus) {
+            m_focusTakenFrom = w;
+            m_focusMovedTo = focusWidget();
+        }
+        return;
+    }
+    w->setEnabled(true);
+    if (w == m_focusTakenFrom) {
+        // The user who pressed it finds the focus where it was, if it has not moved on since.
+        if (focusWidget() == m_focusMovedTo)
+            w->setFocus(Qt::OtherFocusReason);
+        m_focusTakenFrom = nullptr;
+        m_focusMovedTo = nullptr;
+    }
 }
 
 bool CDialogBase::IsControlEnabled(int id) const {
@@ -268,16 +350,25 @@ bool CDialogBase::IsControlShown(int id) const {
 
 void CDialogBase::SetControlText(int id, const QString& text) {
     QWidget* w = control(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return; // a value, not a label
+    }
+    if (auto* ip = qobject_cast<CIpAddressCtrl*>(w)) {
+        ip->SetText(text);
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(text);
-    else if (auto* ip = qobject_cast<CIpAddressCtrl*>(w))
-        ip->SetText(text);
     else if (auto* frame = qobject_cast<QGroupBox*>(w))
         frame->setTitle(text);
+    else
+        return;
+    UpdateSpokenName(w);
+    if (QWidget* field = m_fieldOf.value(w, nullptr))
+        UpdateSpokenName(field);
 }
 
 QString CDialogBase::ControlText(int id) const {

@@ -34,6 +34,17 @@ enum CtlFlag : std::uint32_t {
 
 inline constexpr int ID_NONE = -1; // controls without an id (labels, frames)
 
+// What a screen reader calls a control, in each language; "%1" stands for the control's label.
+// The label of a button, check box, radio button or static text is its own text; an edit,
+// address field, drop-down list or list view is labelled by the static text right before it
+// in the template, as the Windows dialog manager does. BY_LABEL means the label alone; a
+// text without "%1" is the name whatever the label says.
+struct SpokenName {
+    const char* english;
+    const char* korean;
+};
+inline constexpr SpokenName BY_LABEL = {nullptr, nullptr};
+
 struct ControlSpec {
     int id;
     CtlKind kind;
@@ -41,7 +52,7 @@ struct ControlSpec {
     const char* korean;  // label in Korean (UTF-8)
     int x, y, w, h;      // dialog units
     std::uint32_t flags;
-    const char* accessibleName; // for screen readers; nullptr: the label
+    SpokenName name; // for screen readers
 };
 
 struct DialogTemplate {

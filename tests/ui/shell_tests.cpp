@@ -294,8 +294,12 @@ void CShellTests::accessibleNames() {
     QCOMPARE(dlg.control(1004)->accessibleName(), QStringLiteral("Subnet Mask"));
     QCOMPARE(dlg.control(1045)->accessibleName(), QStringLiteral("STA IP Address"));
     QCOMPARE(dlg.control(1034)->accessibleName(), QStringLiteral("AP SSID"));
-    QCOMPARE(dlg.control(1001)->accessibleName(), QStringLiteral("Devices"));
     QCOMPARE(dlg.control(1033)->accessibleName(), QStringLiteral("Network Adapter"));
+    // Names without a visible label are in the interface language too.
+    const bool korean = language == UiLanguage::Korean;
+    QCOMPARE(dlg.control(1001)->accessibleName(),
+             korean ? QStringLiteral("장비 목록") : QStringLiteral("Devices"));
+    QCOMPARE(dlg.control(1015)->accessibleName(), korean ? QStringLiteral("포트") : QStringLiteral("Port"));
 }
 
 void CShellTests::captions() {

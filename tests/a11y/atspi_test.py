@@ -1,0 +1,318 @@
+#!/usr/bin/python3
+"""OrvantaDetector as a screen reader meets it: through AT-SPI, on its own X server.
+
+Usage: atspi_test.py PROGRAM
+
+Starts Xvfb, a private session bus and the accessibility bus, then the program twice (English,
+then Korean), and checks with real clicks and keys what AT-SPI reports: the roles and checked
+states of the family and mode buttons, the names of fields, octets, drop-down lists and column
+headers, names that follow their label, and the order in which Tab visits the controls. Needs
+the family ports to itself: run it in a private network namespace (scripts/in-netns). Every
+process it starts is ended before it exits.
+"""
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PR_SET_CHILD_SUBREAPER = 36
+TITLE = "Orvanta Detector - Halvery"
+FAMILIES = {
+    "en": ["Orvanta RL Server", "Orvanta PX RL", "Orvanta PX SMS", "Orvanta PX™ 2"],
+    "ko": ["Orvanta RL™ 서버", "Orvanta PX™", "Orvanta PX™ SMS", "Orvanta PX™ 2"],
+}
+MODES = ["Client Mode", "Standalone Mode", "Server Mode"]
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def wait_for(probe, seconds=5.0):
+    """The first true result of probe() within the time, else its last result."""
+    end = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result or time.monotonic() >= end:
+            return result
+        time.sleep(0.01)
+
+
+# ---- the session: X server, session bus, accessibility bus ----
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    found, stack = [], [root]
+    while stack:
+        for child in children.get(stack.pop(), []):
+            found.append(child)
+            stack.append(child)
+    return found
+
+
+def end_all_children():
+    """Ends every process started from here, by pid; daemons that forked away are ours too."""
+    for sig, grace in ((signal.SIGTERM, 2.0), (signal.SIGKILL, 2.0)):
+        pids = descendants(os.getpid())
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        end = time.monotonic() + grace
+        while descendants(os.getpid()) and time.monotonic() < end:
+            try:
+                os.waitpid(-1, os.WNOHANG)
+            except ChildProcessError:
+                pass
+            time.sleep(0.01)
+    while True:
+        try:
+            if os.waitpid(-1, os.WNOHANG) == (0, 0):
+                break
+        except ChildProcessError:
+            break
+
+
+def start_session(tmp):
+    # Orphaned daemons (the forked bus, bus-activated services) become our children.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    read_end, write_end = os.pipe()
+    subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--nopidfile"],
+                         capture_output=True, text=True, check=True).stdout.split()[0]
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus
+    os.environ["XDG_RUNTIME_DIR"] = tmp
+    subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def a11y_bus_owned():
+        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                             capture_output=True, text=True).stdout
+        return "boolean true" in out
+
+    if not wait_for(a11y_bus_owned):
+        raise RuntimeError("the accessibility bus did not start")
+
+
+# ---- the program and its accessible objects ----
+
+
+class Program:
+    def __init__(self, path, tmp, language):
+        import pyatspi  # after the session exists: libatspi connects once per process
+
+        self.atspi = pyatspi
+        # The interface language follows the locale's language, read from the environment.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   XDG_CONFIG_HOME=os.path.join(tmp, "config-" + language),
+                   LANG="ko_KR.UTF-8" if language == "ko" else "en_US.UTF-8")
+        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for(self._find_window, 10)
+        if not self.window:
+            raise RuntimeError("the program's window did not appear on the accessibility bus")
+        wid = wait_for(lambda: subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", TITLE],
+                                              capture_output=True, text=True).stdout.split())
+        self.wid = wid[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
+
+    def _find_window(self):
+        for app in self.atspi.Registry.getDesktop(0):
+            if app is None or app.name != "OrvantaDetector":
+                continue
+            for window in app:
+                if window is not None and window.name == TITLE:
+                    return window
+        return None
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def controls(self):
+        """(role, name, object) of the window's controls and of the octets inside address fields."""
+        found = []
+        for child in self.window:
+            role = child.getRoleName()
+            found.append((role, child.name, child))
+            if role == "filler":
+                found.extend((octet.getRoleName(), octet.name, octet) for octet in child)
+        return found
+
+    def find(self, role, name, controls):
+        matches = [obj for r, n, obj in controls if r == role and n == name]
+        return matches[0] if len(matches) == 1 else None
+
+    def click(self, obj):
+        x, y, w, h = obj.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + 6), str(y + h // 2), "click", "1"], check=True)
+
+    def focused(self, obj):
+        return obj.getState().contains(self.atspi.STATE_FOCUSED)
+
+
+# ---- the checks ----
+
+
+def check_radio_buttons(prog, language, checked):
+    controls = prog.controls()
+    for name in FAMILIES[language] + MODES:
+        obj = prog.find("radio button", name, controls)
+        if not check(obj is not None, f"{language}: '{name}' is a radio button"):
+            continue
+        is_checked = obj.getState().contains(prog.atspi.STATE_CHECKED)
+        check(is_checked == (name in checked), f"{language}: '{name}' checked is {name in checked}")
+
+
+def check_initial_checks(prog, language):
+    check_radio_buttons(prog, language, {FAMILIES[language][0], "Client Mode"})
+
+
+def check_names(prog, language):
+    controls = prog.controls()
+    octet = "{}, octet {}" if language == "en" else "{}, {}번째 칸"
+    texts = [n for r, n, _ in controls if r == "text"]
+    for field in ["IP Address", "Subnet Mask", "Gateway", "STA IP Address", "STA Subnet Mask", "STA Gateway"]:
+        for i in range(1, 5):
+            check(octet.format(field, i) in texts, f"{language}: octet '{octet.format(field, i)}' named")
+    combos = [n for r, n, _ in controls if r == "combo box"]
+    expected = ["Network Adapter", "Registration Type" if language == "en" else "등록유형", "AP Auth type",
+                "STA Auth type"]
+    check(sorted(combos) == sorted(expected), f"{language}: drop-down lists named by their labels: {combos}")
+    tree = prog.find("tree", "Devices" if language == "en" else "장비 목록", controls)
+    if check(tree is not None, f"{language}: the device list is named"):
+        columns = tree.queryTable().nColumns
+        headers = [header.name for header in list(tree)[:columns] if header.getRoleName() == "table column header"]
+        check(headers == ["N0", "Name", "Mac", "IP", "Netmask", "Gateway", "DHCP", "STA Mac", "STA IP", "STA Netmask",
+                          "STA Gateway", "STA DHCP"], f"{language}: column headers unique: {headers}")
+    inputs = [(r, n) for r, n, _ in controls if r not in ("label", "filler", "panel")]
+    duplicates = sorted({item for item in inputs if inputs.count(item) > 1})
+    check(not duplicates, f"{language}: every control has a name of its own: {duplicates}")
+    check(("text", "Port" if language == "en" else "포트") in inputs, f"{language}: the port field is named")
+
+
+def check_label_changes(prog, language):
+    """The first relay address is named after its label, whatever the mode makes it say."""
+    controls = prog.controls()
+    start = "Orvanta RL 1" if language == "en" else "Orvanta RL주소1"
+    field, label = prog.find("text", start, controls), prog.find("label", start, controls)
+    radios = {n: obj for r, n, obj in controls if r in ("radio button", "check box")}
+    if not check(field is not None and label is not None, f"{language}: the relay field is named '{start}'"):
+        return
+    address = "Orvanta RL Address" if language == "en" else "Orvanta RL주소"
+    server = "Server Address" if language == "en" else "서버주소"
+    steps = [(FAMILIES[language][1], address), ("Standalone Mode", "Target Server"), ("Server Mode", server),
+             ("Client Mode", address)]
+    for button, name in steps:
+        prog.click(radios[button])
+        check(wait_for(lambda: field.name == name and label.name == name),
+              f"{language}: after '{button}' the relay field and its label say '{name}', not '{field.name}'")
+    check_radio_buttons(prog, language, {FAMILIES[language][1], "Client Mode"})
+    # A screen reader's own action on a family button runs that family's handler too.
+    sms = radios[FAMILIES[language][2]]
+    second = prog.find("text", "Orvanta RL 2" if language == "en" else "Orvanta RL주소2", controls)
+    action = sms.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if check("toggle" in names, f"{language}: radio buttons offer the toggle action: {names}"):
+        action.doAction(names.index("toggle"))
+        check(wait_for(lambda: second.getState().contains(prog.atspi.STATE_SHOWING)),
+              f"{language}: the toggle action on '{FAMILIES[language][2]}' showed the second relay address")
+        check(sms.getState().contains(prog.atspi.STATE_CHECKED), f"{language}: the toggled family is checked")
+        check(field.name == address, f"{language}: the SMS family names the relay field '{address}'")
+
+
+def check_tab_order(prog, language):
+    """Tab from the adapter list visits the window's controls in reading order and comes back."""
+    en = language == "en"
+    chain = [("combo box", "Network Adapter"), ("push button", "Search" if en else "찾 기"),
+             ("radio button", FAMILIES[language][0]), ("tree", "Devices" if en else "장비 목록")]
+    for field in ["IP Address", "Subnet Mask", "Gateway"]:
+        chain += [("text", ("{}, octet {}" if en else "{}, {}번째 칸").format(field, i)) for i in range(1, 5)]
+    chain += [("text", "MAC Address"), ("check box", "DHCP" if en else "DHCP 사용"), ("text", "STA MAC Address"),
+              ("push button", "Save Setting" if en else "설정저장"), ("push button", "Close" if en else "닫 기"),
+              ("combo box", "Network Adapter")]
+    objects = {(r, n): obj for r, n, obj in prog.controls()}
+    first = objects[chain[0]]
+    if not check(wait_for(lambda: prog.focused(first)), f"{language}: the adapter list has the focus at start"):
+        return
+    for step, expected in enumerate(chain[1:], 1):
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        target = objects.get(expected)
+        if target is not None and wait_for(lambda: prog.focused(target), 2):
+            continue
+        actual = [(r, n) for r, n, obj in prog.controls() if prog.focused(obj)]
+        check(False, f"{language}: Tab {step} should reach {expected}, reached {actual}")
+        return
+
+
+def run(path):
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            start_session(tmp)
+            for language in ("en", "ko"):
+                prog = Program(path, tmp, language)
+                try:
+                    for step in (check_tab_order, check_initial_checks, check_names, check_label_changes):
+                        try:
+                            step(prog, language)
+                        except Exception as error:  # one broken step must not hide the others
+                            check(False, f"{language}: {step.__name__} stopped: {error!r}")
+                finally:
+                    prog.close()
+        finally:
+            end_all_children()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print("all checks passed")
+    return 0
+
+
+class Overtime(BaseException):
+    """Not an Exception: it ends the run, through the clean-up, instead of one step."""
+
+
+def on_alarm(signum, frame):
+    raise Overtime("the accessibility checks took too long")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(50)
+    sys.exit(run(os.path.abspath(sys.argv[1])))
