@@ -133,6 +133,10 @@ void CZRDetectorDlg::OnRelayRefreshTimer() {
         return;
     }
     DebugOutput("HHHHHHHH From server message S or D reply.");
+    // The after-send search is still to come and will empty the list and the panel: Save
+    // and the list stay off until it has run, so nothing the user starts typing is lost.
+    if (m_searchTimer.isActive())
+        return;
     EnableControl(IDC_SAVE_SETTING, true);
     EnableControl(IDC_LIST, true);
 }

@@ -398,8 +398,11 @@ private slots:
         for (int i = 0; i < 5; ++i)
             peer.Reply(ack);
         QTRY_COMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 1);
+        // Save comes back with the after-send search, the last of the searches a save brings.
+        QVERIFY(!w->IsControlEnabled(IDC_SAVE_SETTING));
         QTRY_VERIFY(w->IsControlEnabled(IDC_SAVE_SETTING));
-        peer.CountBroadcasts(300); // the refresh and after-send searches
+        QVERIFY(!w->SearchTimer().isActive());
+        peer.CountBroadcasts(300); // take the searches' broadcasts off the peer
         const int ignored = w->IgnoredAcks();
         for (int i = 0; i < 3; ++i)
             peer.Reply(ack);

@@ -349,7 +349,8 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("fieldName");
         QTest::newRow("UB name") << int(Family::Ub) << int(IDC_NAME) << "Name";
-        QTest::newRow("UB relay address") << int(Family::Ub) << int(IDC_RELAY1) << "Orvanta RL 1";
+        // Named by its label, which the unit's standalone mode sets.
+        QTest::newRow("UB relay address") << int(Family::Ub) << int(IDC_RELAY1) << "Target Server";
         QTest::newRow("UB2 second relay address") << int(Family::Ub2) << int(IDC_RELAY2) << "Orvanta RL 2";
         QTest::newRow("UB3 AP SSID") << int(Family::Ub3) << int(IDC_AP_SSID) << "AP SSID";
         QTest::newRow("UB3 STA password") << int(Family::Ub3) << int(IDC_STA_PASSWORD) << "STA Password";
