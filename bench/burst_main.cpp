@@ -4,8 +4,8 @@
 // Prints, per family: rows listed out of 511, the time from the first row to the 511th row
 // shown, and the simulator's own time to send the 511 replies; then start-up to the first
 // search sent, the UI thread's time inside a search with no units, and resident memory.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/ui_language.h"
 

@@ -23,11 +23,11 @@
 //   --seconds S    how long each hostile stream lasts (to know how long to wait; default 45)
 //   --rounds R     rounds of searches during the attack (default 3)
 //   --settle MS    how long to watch the list after each search (default 3000)
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "core/datagrams.h"
 #include "platform/debug_output.h"
-#include "platform/message_box.h"
+#include "gui/message_box.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

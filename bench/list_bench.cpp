@@ -1,6 +1,6 @@
 // The UI thread's cost per stored reply, with 10 and with 500 rows already in the list.
 // A reply appends one row; the cost must not grow with the rows already shown.
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/debug_output.h"
 #include "platform/ui_language.h"

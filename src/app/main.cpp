@@ -1,5 +1,5 @@
 // Start-up: names the settings store, picks the interface language and runs the detector.
-#include "app/application.h"
+#include "gui/application.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"
 

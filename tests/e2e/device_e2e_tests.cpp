@@ -1,9 +1,9 @@
 // The whole road on real UDP against simulated units of every family (scripts/e2e-netns):
 // search and list, select, save, and the unit answering the next search with what it got.
-#include "app/control_ids.h"
-#include "app/main_window.h"
-#include "controls/ip_address_ctrl.h"
-#include "platform/message_box.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/message_box.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -3,8 +3,8 @@
 // oversized datagrams, forged quits and duplicate MACs (scripts/e2e-netns starts them).
 // Every genuine unit must still be listed, with its first answer, and every receiver must
 // keep running.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -1,8 +1,8 @@
 // The whole road on real UDP: the program in one network namespace, simulated relay
 // servers in another, joined by a veth pair (see scripts/e2e-netns). The program binds to
 // the only adapter it finds, searches at start-up and lists every server.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"
 

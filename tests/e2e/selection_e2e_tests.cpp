@@ -1,7 +1,7 @@
 // Over real UDP: after each sequence of clicks and keys in the list, the settings a save
 // sends name the highlighted unit's MAC, and no other save reaches the segment.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

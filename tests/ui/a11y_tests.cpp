@@ -3,18 +3,18 @@
 // column headers in both languages, names that follow their labels, the Tab chain walked with
 // real key presses, the focus after Save, the list's grid lines and the adapter list's item
 // height. tests/a11y checks the same through AT-SPI, as a screen reader meets them.
-#include "app/control_ids.h"
-#include "app/main_window.h"
-#include "config/changepass_dlg.h"
-#include "config/pass_dlg.h"
-#include "controls/ip_address_ctrl.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "gui/changepass_dlg.h"
+#include "gui/pass_dlg.h"
+#include "gui/ip_address_ctrl.h"
 #include "core/text_codec.h"
 #include "core/ub_records.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "resources/changepass_template.h"
-#include "resources/pass_template.h"
+#include "gui/changepass_template.h"
+#include "gui/pass_template.h"
 #include "test_support.h"
 
 #include <QAccessible>

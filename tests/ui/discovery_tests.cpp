@@ -1,7 +1,7 @@
 // The main window from start-up to a filled list, over real UDP on loopback: what goes
 // out on the wire, what the list shows, and how receivers are replaced.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "core/datagrams.h"
 #include "core/relay_records.h"
 #include "platform/settings.h"

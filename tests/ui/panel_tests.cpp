@@ -1,9 +1,9 @@
 // The detail panel, the family buttons and the mode buttons: what the user sees after
 // clicking a family and selecting a row. Records go straight into the tables; no unit is
 // involved.
-#include "app/control_ids.h"
-#include "app/main_window.h"
-#include "controls/ip_address_ctrl.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "gui/ip_address_ctrl.h"
 #include "core/ub_records.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -1,13 +1,13 @@
 // The device password prompt, the change-password dialog and the ARP-cache flush that
 // precedes every save.
-#include "config/changepass_dlg.h"
-#include "config/pass_dlg.h"
+#include "gui/changepass_dlg.h"
+#include "gui/pass_dlg.h"
 #include "core/text_codec.h"
 #include "platform/arp_flush.h"
 #include "platform/ui_language.h"
-#include "resources/changepass_template.h"
-#include "resources/pass_template.h"
-#include "resources/string_table.h"
+#include "gui/changepass_template.h"
+#include "gui/pass_template.h"
+#include "platform/string_table.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The MAC registration panel: the exact request a registration server receives and the
 // messages its answers lead to. A small HTTP server on loopback plays the server from its
 // own thread; the request runs on a worker, and the window keeps working meanwhile.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "registration/http_post.h"
+#include "platform/http_post.h"
 #include "test_support.h"
 
 #include <QComboBox>

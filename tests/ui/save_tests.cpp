@@ -1,8 +1,8 @@
 // Save Setting and Change Password over real UDP: the exact bytes a unit receives, the
 // messages shown, and that nothing at all is sent when a check fails.
-#include "app/control_ids.h"
-#include "app/main_window.h"
-#include "controls/ip_address_ctrl.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "gui/ip_address_ctrl.h"
 #include "core/ub_records.h"
 #include "platform/arp_flush.h"
 #include "platform/settings.h"

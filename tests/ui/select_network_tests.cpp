@@ -1,12 +1,12 @@
 // The select-adapter dialog: the adapter table, the pre-selected stored adapter, what OK
 // stores, and the main window's sockets moving to the chosen address.
-#include "adapters/select_network_dlg.h"
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "gui/select_network_dlg.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "resources/select_network_template.h"
+#include "gui/select_network_template.h"
 #include "test_support.h"
 
 #include <QApplication>

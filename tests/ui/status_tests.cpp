@@ -1,9 +1,9 @@
 // The status line at the bottom of the main window and what the program says in it.
-#include "app/main_window.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "resources/main_template.h"
+#include "gui/main_template.h"
 #include "test_support.h"
 
 #include <QAccessible>

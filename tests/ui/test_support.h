@@ -2,15 +2,15 @@
 // Shared pieces of the window tests: a recording of debug lines and messages, fake
 // adapters, and a peer that plays units over real UDP on loopback. The tests run in a
 // private network namespace, so the fixed family ports are theirs alone.
-#include "app/control_ids.h"
-#include "app/main_window.h"
+#include "core/control_ids.h"
+#include "gui/main_window.h"
 #include "core/adapters.h"
 #include "core/families.h"
 #include "platform/adapter_query.h"
 #include "platform/arp_flush.h"
 #include "platform/debug_output.h"
-#include "platform/dialog_base.h"
-#include "platform/message_box.h"
+#include "gui/dialog_base.h"
+#include "gui/message_box.h"
 #include "platform/udp_socket.h"
 
 #include <QApplication>

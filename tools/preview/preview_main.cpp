@@ -1,11 +1,11 @@
 // template_preview [--lang en|ko] [--all] [--about] [--out file.png]
 // Builds the main window's template (or the About box) with sample content and saves a
 // screenshot. --all also shows the controls that start hidden.
-#include "app/about_dlg.h"
-#include "controls/ip_address_ctrl.h"
-#include "platform/dialog_base.h"
+#include "gui/about_dlg.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/dialog_base.h"
 #include "platform/ui_language.h"
-#include "resources/main_template.h"
+#include "gui/main_template.h"
 
 #include <QApplication>
 #include <QComboBox>

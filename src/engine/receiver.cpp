@@ -1,0 +1,212 @@
+#include "engine/receiver.h"
+
+#include "core/datagrams.h"
+#include "platform/debug_output.h"
+
+#include "engine/hand_off_queue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// A full segment answers a search with up to 511 units back to back; the backlog takes
+// them off the kernel's receive buffer, which an unprivileged process cannot make large
+// enough for a burst of the largest records.
+constexpr std::size_t BACKLOG_SLOTS = 1024;
+
+std::string Prefix(Family family) {
+    return std::string("HHHHH ") + Info(family).receiverName;
+}
+
+// The UB2 receiver has always been quiet apart from its exit line.
+bool LogsEvents(Family family) {
+    return family != Family::Ub2;
+}
+
+void LogEvent(Family family, const Classified& c) {
+    if (!LogsEvents(family))
+        return;
+    const bool quit = c.kind == DatagramKind::Quit;
+    DebugOutput(Prefix(family) + " recv " + c.word.data() +
+                (quit ? " message exit.............." : " message .............."));
+}
+
+} // namespace
+
+CReceiver::CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue,
+                     Handler handler)
+    : m_family(family), m_socket(socket), m_table(table), m_uiQueue(uiQueue), m_handler(std::move(handler)) {}
+
+CReceiver::~CReceiver() {
+    Stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+CReceiver::Signal::~Signal() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool CReceiver::Start() {
+    if (m_thread.joinable())
+        return false;
+    m_table.Clear();
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_handled = std::make_shared<Signal>();
+    m_handled->fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0 || m_handled->fd < 0)
+        return false;
+    m_backlog.resize(BACKLOG_SLOTS);
+    m_running.store(true, std::memory_order_release);
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CReceiver::Stop() {
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending) {
+            std::lock_guard handOffLock(m_pending->mutex);
+            m_pending->abandoned = true;
+        }
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto w = ::write(m_wakeFd, &one, sizeof one);
+    // Bounded: the thread blocks only in poll() with the wake-up eventfd among its descriptors.
+    m_thread.join();
+    m_running.store(false, std::memory_order_release);
+}
+
+bool CReceiver::Deliver(int param) {
+    auto handOff = std::make_shared<HandOff>();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop.load(std::memory_order_acquire))
+            return false;
+        m_pending = handOff;
+    }
+    // The handler is copied into the call: the UI may destroy this receiver while the
+    // handler runs (a search inside the handler replaces it).
+    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler, param] {
+        {
+            std::lock_guard lock(handOff->mutex);
+            if (handOff->abandoned)
+                return;
+        }
+        handler(param);
+        {
+            std::lock_guard lock(handOff->mutex);
+            handOff->finished = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(handled->fd, &one, sizeof one);
+    });
+    bool delivered;
+    for (;;) {
+        {
+            std::lock_guard lock(handOff->mutex);
+            if (handOff->finished || handOff->abandoned) {
+                delivered = handOff->finished && !handOff->abandoned;
+                break;
+            }
+        }
+        const bool backlogFull = m_backlogSize == m_backlog.size();
+        pollfd fds[3] = {{m_handled->fd, POLLIN, 0},
+                         {m_wakeFd, POLLIN, 0},
+                         {m_socket.Fd(), backlogFull ? short(0) : short(POLLIN), 0}};
+        if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+            return false;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto n = ::read(m_handled->fd, &count, sizeof count);
+        }
+        if (fds[2].revents & POLLIN)
+            TakeIntoBacklog();
+    }
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    return delivered && !m_stop.load(std::memory_order_acquire);
+}
+
+void CReceiver::TakeIntoBacklog() {
+    Backlogged& slot = m_backlog[(m_backlogHead + m_backlogSize) % m_backlog.size()];
+    const auto r = m_socket.ReceiveNow({slot.bytes.data(), Info(m_family).recordSize});
+    if (r.status != CUdpSocket::Received::Status::Datagram)
+        return;
+    slot.length = r.length;
+    slot.sender = r.senderAddress;
+    ++m_backlogSize;
+}
+
+void CReceiver::Run() {
+    const FamilyInfo& info = Info(m_family);
+    // Sized for the largest family; only the family's size is offered to the kernel.
+    std::uint8_t buffer[UB3_RECORD_SIZE] = {};
+    const std::span<std::uint8_t> window(buffer, info.recordSize);
+    bool endedByItself = false;
+
+    while (!m_stop.load(std::memory_order_acquire)) {
+        CUdpSocket::Received r;
+        if (m_backlogSize > 0) {
+            const Backlogged& next = m_backlog[m_backlogHead];
+            std::copy_n(next.bytes.begin(), info.recordSize, buffer);
+            r.status = CUdpSocket::Received::Status::Datagram;
+            r.length = next.length;
+            r.senderAddress = next.sender;
+            m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
+            --m_backlogSize;
+        } else {
+            r = m_socket.Receive(window, m_wakeFd);
+        }
+        if (m_stop.load(std::memory_order_acquire))
+            break;
+        if (r.status == CUdpSocket::Received::Status::Nothing)
+            continue;
+        if (r.status != CUdpSocket::Received::Status::Datagram) {
+            endedByItself = true;
+            break;
+        }
+        const std::size_t kept = std::min(r.length, info.recordSize);
+        const Classified c =
+            ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
+        if (c.kind == DatagramKind::Quit) {
+            if (!m_quitExpected.load(std::memory_order_acquire))
+                continue; // not the program's own: the program stops its receivers itself
+            LogEvent(m_family, c);
+            endedByItself = true;
+            break;
+        }
+        if (c.kind == DatagramKind::DeviceAck) {
+            LogEvent(m_family, c);
+        } else if (c.kind == DatagramKind::RelayAck) {
+            LogEvent(m_family, c);
+            if (!Deliver(HANDOFF_RELAY_ACK))
+                break;
+        } else if (c.kind == DatagramKind::Reply) {
+            LogEvent(m_family, c);
+            const auto stored = m_table.Store(window, r.senderAddress);
+            if (stored == CDeviceTable::StoreResult::Duplicate)
+                continue;
+            if (!Deliver(stored == CDeviceTable::StoreResult::Conflict ? HANDOFF_CONFLICT : HANDOFF_STORED))
+                break;
+        }
+    }
+    if (endedByItself) {
+        DebugOutput(Prefix(m_family) + " exit..............");
+        m_running.store(false, std::memory_order_release);
+    }
+}
+
+} // namespace orv

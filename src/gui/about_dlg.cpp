@@ -1,0 +1,14 @@
+#include "gui/about_dlg.h"
+
+#include "gui/about_template.h"
+
+#include <QPushButton>
+
+namespace orv {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(ABOUT_TEMPLATE, parent) {
+    if (auto* ok = controlAs<QPushButton>(1))
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace orv

@@ -1,0 +1,228 @@
+// The detail panel under the list: what the selected unit reports, and the DHCP box.
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "gui/ip_address_ctrl.h"
+#include "core/formats.h"
+#include "core/relay_records.h"
+#include "core/ub_records.h"
+#include "platform/string_table.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+constexpr std::array<int, 3> ADDRESS_FIELDS = {IDC_IP, IDC_NETMASK, IDC_GATEWAY};
+// Record offsets of IP, subnet mask and gateway. Relay servers keep the gateway first.
+constexpr std::array<std::size_t, 3> RELAY_ADDRESS_OFFSETS = {relay::IP, relay::NETMASK, relay::GATEWAY};
+constexpr std::array<std::size_t, 3> DEVICE_ADDRESS_OFFSETS = {ub::IP, ub::NETMASK, ub::GATEWAY};
+} // namespace
+
+std::uint32_t CZRDetectorDlg::IpField(int id) const {
+    const auto* ip = controlAs<CIpAddressCtrl>(id);
+    return ip ? ip->Address() : 0;
+}
+
+void CZRDetectorDlg::SetIpField(int id, std::uint32_t value) {
+    if (auto* ip = controlAs<CIpAddressCtrl>(id))
+        ip->SetAddress(value);
+}
+
+QString CZRDetectorDlg::DeviceText(std::span<const std::uint8_t> field) const {
+    return QString::fromStdString(m_codec.Decode(field));
+}
+
+const std::uint8_t* CZRDetectorDlg::SelectedRecord(Family f) const {
+    // Only a record below the count exists, and only the unit that was picked is meant:
+    // a search may have emptied or refilled the table since.
+    if (m_selectedRow < 0 || static_cast<std::uint32_t>(m_selectedRow) >= m_tables[Index(f)]->Count())
+        return nullptr;
+    const std::uint8_t* r = m_tables[Index(f)]->Record(static_cast<std::uint32_t>(m_selectedRow)).data();
+    if (!std::equal(m_selectedMac.begin(), m_selectedMac.end(), r + Info(f).macOffset))
+        return nullptr;
+    return r;
+}
+
+void CZRDetectorDlg::SetAddressFields(Family f, const std::uint8_t* r) {
+    const auto& offsets = f == Family::Relay ? RELAY_ADDRESS_OFFSETS : DEVICE_ADDRESS_OFFSETS;
+    for (std::size_t i = 0; i < ADDRESS_FIELDS.size(); ++i)
+        SetIpField(ADDRESS_FIELDS[i], Ipv4Value({r + offsets[i], 4}));
+}
+
+void CZRDetectorDlg::EnableAddressFields(bool enable) {
+    for (int id : ADDRESS_FIELDS)
+        EnableControl(id, enable);
+}
+
+void CZRDetectorDlg::RecordShownValues() {
+    m_shownIp = IpField(IDC_IP);
+    m_shownNetmask = IpField(IDC_NETMASK);
+    m_shownGateway = IpField(IDC_GATEWAY);
+}
+
+void CZRDetectorDlg::ClearPanel() {
+    for (int id : ADDRESS_FIELDS)
+        SetIpField(id, 0);
+    for (int id : {IDC_MAC, IDC_RELAY1, IDC_RELAY2, IDC_PORT, IDC_NAME})
+        SetControlText(id, QString());
+    SetCheck(IDC_DHCP, false);
+    SetControlText(IDC_COMPANY_ID, QString());
+    SetCheck(IDC_MODE_CLIENT, true);
+    SetCheck(IDC_MODE_STANDALONE, false);
+    SetCheck(IDC_MODE_SERVER, false);
+    SetCheck(IDC_AP_MODE, false);
+    SetControlText(IDC_AP_SSID, QString());
+    controlAs<QComboBox>(IDC_AP_AUTH)->setCurrentIndex(WIFI_AUTH_NONE);
+    SetControlText(IDC_AP_PASSWORD, QString());
+    SetCheck(IDC_STA_MODE, false);
+    SetControlText(IDC_STA_SSID, QString());
+    controlAs<QComboBox>(IDC_STA_AUTH)->setCurrentIndex(WIFI_AUTH_NONE);
+    SetControlText(IDC_STA_PASSWORD, QString());
+    for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
+        SetIpField(id, 0);
+    SetControlText(IDC_STA_MAC, QString());
+    SetCheck(IDC_STA_DHCP, false);
+}
+
+void CZRDetectorDlg::EnableWifiBlock(bool enable) {
+    for (int id :
+         {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
+          IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
+        EnableControl(id, enable);
+}
+
+void CZRDetectorDlg::OnLvnItemchangedList(int row) {
+    m_selectedRow = row;
+    m_selectedMac = {};
+    for (Family f : ALL_FAMILIES)
+        if (FamilyChecked(f) && row >= 0 && static_cast<std::uint32_t>(row) < Table(f).Count())
+            std::copy_n(Table(f).Record(static_cast<std::uint32_t>(row)).data() + Info(f).macOffset, 6,
+                        m_selectedMac.begin());
+    if (FamilyChecked(Family::Relay))
+        FillFromRelayTable();
+    for (Family f : {Family::Ub, Family::Ub2, Family::Ub3}) {
+        if (!FamilyChecked(f))
+            continue;
+        FillFromDeviceTable(f);
+        controlAs<QComboBox>(IDC_REG_TYPE)->setCurrentIndex(-1);
+    }
+}
+
+void CZRDetectorDlg::FillFromRelayTable() {
+    const std::uint8_t* r = SelectedRecord(Family::Relay);
+    if (!r) {
+        ClearPanel();
+    } else {
+        SetAddressFields(Family::Relay, r);
+        SetControlText(IDC_MAC, QString::fromStdString(MacText({r + relay::MAC, 6}, true)));
+        SetControlText(IDC_NAME, DeviceText({r + relay::NAME, relay::NAME_SIZE}));
+        const bool dhcp = RelayDhcpOn({r, RELAY_INFO_SIZE});
+        SetCheck(IDC_DHCP, dhcp);
+        m_shownDhcp = dhcp ? 1 : 0;
+        EnableAddressFields(!dhcp);
+    }
+    RecordShownValues();
+}
+
+void CZRDetectorDlg::ShowMode(std::uint8_t mode, bool sms) {
+    struct ModeView {
+        int button;
+        int label;
+        bool relayEditable;
+    };
+    static constexpr std::array<ModeView, 3> MODES = {{
+        {IDC_MODE_CLIENT, 139, true},
+        {IDC_MODE_STANDALONE, 140, true},
+        {IDC_MODE_SERVER, 141, false},
+    }};
+    if (mode >= MODES.size())
+        return; // an unknown mode leaves the controls as they are
+    const ModeView& m = MODES[mode];
+    SetControlText(IDC_RELAY1_LABEL, LoadString(sms && mode == UB_MODE_CLIENT ? 142 : m.label));
+    for (const ModeView& other : MODES)
+        SetCheck(other.button, other.button == m.button);
+    EnableControl(IDC_RELAY1, m.relayEditable);
+    EnableControl(IDC_PORT, m.relayEditable);
+}
+
+void CZRDetectorDlg::FillFromDeviceTable(Family f) {
+    const std::uint8_t* stored = SelectedRecord(f);
+    if (!stored) {
+        ClearPanel();
+        if (f == Family::Ub3)
+            EnableWifiBlock(false);
+        RecordShownValues();
+        return;
+    }
+    // Erased device storage reads FF FF: the texts read empty (the accessors see to that),
+    // and the stored answer stays as it came.
+    const std::span<const std::uint8_t> r(stored, Info(f).recordSize);
+    if (f == Family::Ub3)
+        EnableWifiBlock(ub::WifiSupported(r));
+    SetAddressFields(f, r.data());
+    SetControlText(IDC_MAC, QString::fromStdString(MacText(ub::Mac(r), true)));
+    SetControlText(IDC_RELAY1, DeviceText(ub::Relay1Addr(r)));
+    if (f == Family::Ub2)
+        SetControlText(IDC_RELAY2, DeviceText(ub::Relay2Addr(r)));
+    SetControlText(IDC_PORT, QString::number(ub::RelayPort(r)));
+    SetControlText(IDC_NAME, DeviceText(ub::Name(r)));
+    if (f == Family::Ub2)
+        SetControlText(IDC_COMPANY_ID, DeviceText(ub::CompanyId(r)));
+
+    if (f == Family::Ub3) {
+        SetCheck(IDC_AP_MODE, ub::ApEnabled(r));
+        SetCheck(IDC_STA_MODE, ub::StaEnabled(r));
+        SetControlText(IDC_AP_SSID, DeviceText(ub::ApSsid(r)));
+        SetControlText(IDC_STA_SSID, DeviceText(ub::StaSsid(r)));
+        SetControlText(IDC_AP_PASSWORD, DeviceText(ub::ApPassword(r)));
+        SetControlText(IDC_STA_PASSWORD, DeviceText(ub::StaPassword(r)));
+        // An index above 3 leaves the list without a selection.
+        const auto authIndex = [](std::uint8_t v) { return v <= WIFI_AUTH_NONE ? int(v) : -1; };
+        controlAs<QComboBox>(IDC_AP_AUTH)->setCurrentIndex(authIndex(ub::ApAuth(r)));
+        controlAs<QComboBox>(IDC_STA_AUTH)->setCurrentIndex(authIndex(ub::StaAuth(r)));
+        SetIpField(IDC_STA_IP, Ipv4Value(ub::StaIp(r)));
+        SetIpField(IDC_STA_NETMASK, Ipv4Value(ub::StaNetmask(r)));
+        SetIpField(IDC_STA_GATEWAY, Ipv4Value(ub::StaGateway(r)));
+        SetControlText(IDC_STA_MAC, QString::fromStdString(MacText(ub::StaMac(r), true)));
+        // Station controls follow the station mode even when the device reports no Wi-Fi.
+        const bool staDhcp = ub::StaDhcp(r);
+        SetCheck(IDC_STA_DHCP, staDhcp);
+        if (ub::StaEnabled(r)) {
+            EnableControl(IDC_STA_DHCP, true);
+            for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
+                EnableControl(id, !staDhcp);
+        } else {
+            EnableControl(IDC_STA_DHCP, false);
+            for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
+                EnableControl(id, false);
+        }
+    }
+
+    const bool dhcp = ub::DhcpOn(r);
+    SetCheck(IDC_DHCP, dhcp);
+    EnableAddressFields(!dhcp);
+    ShowMode(ub::Mode(r), f == Family::Ub2);
+    RecordShownValues();
+}
+
+void CZRDetectorDlg::OnBnClickedDhcp() {
+    if (IsChecked(IDC_DHCP)) {
+        EnableAddressFields(false);
+        for (int id : ADDRESS_FIELDS)
+            SetIpField(id, 0);
+        return;
+    }
+    EnableAddressFields(true);
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f))
+            continue;
+        // Nothing to restore when no record of this family is selected.
+        if (const std::uint8_t* r = SelectedRecord(f))
+            SetAddressFields(f, r);
+        return;
+    }
+}
+
+} // namespace orv

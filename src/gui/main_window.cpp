@@ -1,0 +1,232 @@
+#include "gui/main_window.h"
+
+#include "gui/about_dlg.h"
+#include "core/control_ids.h"
+#include "gui/my_color_edit.h"
+#include "core/datagrams.h"
+#include "core/list_cells.h"
+#include "platform/debug_output.h"
+#include "gui/message_box.h"
+#include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/ui_language.h"
+#include "gui/registration_request.h"
+#include "gui/main_template.h"
+#include "platform/string_table.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace orv {
+
+namespace {
+// Socket-creation failure messages, by family.
+constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {109, 110, 111, 144};
+
+QString DeviceCodePage() {
+    return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage())))
+        .toString();
+}
+} // namespace
+
+CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
+    : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
+    m_searchTimer.setSingleShot(true);
+    m_relayRefreshTimer.setSingleShot(true);
+    // A top-level window of its own: minimisable, with its own task-bar entry.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    CreateStatusLine();
+    ConnectHandlers();
+}
+
+CZRDetectorDlg::~CZRDetectorDlg() {
+    // Whatever way the window ended, nothing may keep running behind it.
+    if (!m_closed)
+        StopReceiversAndCloseSockets(200);
+}
+
+QTreeWidget* CZRDetectorDlg::List() const {
+    return controlAs<QTreeWidget>(IDC_LIST);
+}
+
+bool CZRDetectorDlg::FamilyChecked(Family f) const {
+    return IsChecked(Info(f).buttonId);
+}
+
+void CZRDetectorDlg::ConnectHandlers() {
+    auto clicked = [this](int id, auto handler) {
+        if (auto* b = controlAs<QAbstractButton>(id))
+            connect(b, &QAbstractButton::clicked, this, handler);
+    };
+    clicked(IDC_SEARCH, [this] { OnBnClickedSearch(); });
+    clicked(IDC_FAMILY_RELAY, [this] { OnBnClickedFamilyRelay(); });
+    clicked(IDC_FAMILY_UB, [this] { OnBnClickedFamilyUb(); });
+    clicked(IDC_FAMILY_UB2, [this] { OnBnClickedFamilyUb2(); });
+    clicked(IDC_FAMILY_UB3, [this] { OnBnClickedFamilyUb3(); });
+    for (int mode : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
+        clicked(mode, [this, mode] { OnBnClickedMode(mode); });
+    clicked(IDC_DHCP, [this] { OnBnClickedDhcp(); });
+    clicked(IDC_SAVE_SETTING, [this] { OnSaveSetting(); });
+    clicked(IDC_CHANGE_PASSWORD, [this] { OnChangePassword(); });
+    clicked(IDC_STA_MODE, [this] { OnBnClickedStaMode(); });
+    clicked(IDC_STA_DHCP, [this] { OnBnClickedStaDhcp(); });
+    clicked(IDC_SETTING, [this] { OnBnClickedSetting(); });
+    ConnectRegistrationPanel();
+    connect(List()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { OnListSelectionChanged(); });
+    connect(List()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { OnListSelectionChanged(); });
+    clicked(IDC_CLOSE, [this] { OnBnClickedClose(); });
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(&m_relayRefreshTimer, &QTimer::timeout, this, [this] { OnRelayRefreshTimer(); });
+    if (auto* combo = controlAs<QComboBox>(IDC_ADAPTER))
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCbnSelchangeAdapter(); });
+}
+
+bool CZRDetectorDlg::OnInitDialog() {
+    // Buyer placeholder: grey "BUYER" over the hidden buyer edit.
+    if (auto* hint = controlAs<CMyColorEdit>(IDC_BUYER_HINT); hint && hint->Mode() == 0)
+        hint->SetTextColor(QColor(205, 205, 205));
+    ShowControl(IDC_BUYER, false);
+    ShowControl(IDC_BUYER_HINT, false);
+    SetControlText(IDC_BUYER_HINT, QStringLiteral("BUYER"));
+
+    InitListColumns();
+
+    for (int id : {IDC_MAC, IDC_STA_MAC})
+        if (auto* e = controlAs<QLineEdit>(id))
+            e->setReadOnly(true);
+    for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME, IDC_RELAY2, IDC_COMPANY_ID})
+        EnableControl(id, false);
+    EnableWifiBlock(false);
+
+    SetCheck(IDC_FAMILY_RELAY, true);
+    for (int id : {IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3})
+        SetCheck(id, false);
+    SetCheck(IDC_MODE_CLIENT, true);
+    SetCheck(IDC_MODE_STANDALONE, false);
+    SetCheck(IDC_MODE_SERVER, false);
+    for (int id : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
+        ShowControl(id, false);
+
+    if (auto* types = controlAs<QComboBox>(IDC_REG_TYPE)) {
+        types->clear();
+        types->addItems({"RL_SWITCH", "RL_PUSH", "RL_SOCKET"});
+        types->setCurrentIndex(-1);
+    }
+    for (int id : {IDC_AP_AUTH, IDC_STA_AUTH})
+        if (auto* auth = controlAs<QComboBox>(id)) {
+            auth->clear();
+            auth->addItems({"WPA2", "WPA", "WEP", "NONE"});
+            auth->setCurrentIndex(3);
+        }
+    ShowControl(IDC_CHANGE_PASSWORD, false);
+
+    for (Family f : ALL_FAMILIES) {
+        if (!OpenFamilySocket(f)) {
+            ShowMessage(SOCKET_FAILURE_MESSAGE[Index(f)], this);
+            return false;
+        }
+    }
+
+    m_strAdapterIP = ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP);
+    FillAdapterCombo(m_strAdapterIP);
+    BindSockets();
+    m_searchTimer.start(ScaledMilliseconds(30));
+    return true;
+}
+
+void CZRDetectorDlg::OnTimer() {
+    m_searchTimer.stop();
+    // The after-send search ends the wait for a relay acknowledgement.
+    m_relayAckExpected = false;
+    OnBnClickedSearch();
+    EnableControl(IDC_SAVE_SETTING, true);
+    EnableControl(IDC_LIST, true);
+}
+
+void CZRDetectorDlg::StopReceiver(Family f) {
+    auto& receiver = m_receivers[Index(f)];
+    if (receiver) {
+        receiver->Stop();
+        receiver.reset();
+    }
+}
+
+void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
+    if (!m_receivers[Index(f)])
+        return;
+    if (!m_receivers[Index(f)]->Running()) {
+        // It ended by itself: there is nobody to ask and nothing to wait for.
+        StopReceiver(f);
+        return;
+    }
+    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped
+    // (through its wake-up descriptor).
+    m_receivers[Index(f)]->ExpectQuit();
+    CUdpSocket& sock = Socket(f);
+    sock.SetBroadcast(false);
+    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+    PlatformSleep(graceMs);
+    StopReceiver(f);
+}
+
+void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
+    for (Family f : ALL_FAMILIES) {
+        CUdpSocket& sock = Socket(f);
+        if (!sock.IsOpen())
+            continue;
+        QuitReceiver(f, 100);
+        PlatformSleep(waitBeforeCloseMs);
+        sock.Close();
+    }
+    m_searchTimer.stop();
+    m_relayRefreshTimer.stop();
+}
+
+void CZRDetectorDlg::OnBnClickedClose() {
+    // Off the screen at once; the receivers take their grace periods to stop behind it.
+    hide();
+    StopReceiversAndCloseSockets(100);
+    m_closed = true;
+    accept();
+}
+
+void CZRDetectorDlg::done(int result) {
+    // Escape and the close box end the window without the Close button's steps; the
+    // receivers are stopped and the sockets closed here all the same.
+    if (!m_closed) {
+        hide();
+        StopReceiversAndCloseSockets(200);
+        m_closed = true;
+    }
+    // A registration still on its way would answer into a closed window.
+    m_registration.reset();
+    CDialogBase::done(result);
+}
+
+void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // Linux window managers own the system menu, so the About item lives in the
+    // window's own context menu.
+    const QString text = LoadString(101);
+    if (text.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addAction(text, this, [this] { OnAbout(); });
+    menu.exec(event->globalPos());
+}
+
+void CZRDetectorDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+} // namespace orv

@@ -1,0 +1,226 @@
+#pragma once
+// CZRDetectorDlg: the program's only top-level window. It owns everything that lives
+// at run time: the adapter address, the four family sockets, their receivers and
+// device tables, the detail panel's shown values and all controls.
+#include "core/device_table.h"
+#include "core/families.h"
+#include "core/text_codec.h"
+#include "engine/hand_off_queue.h"
+#include "engine/receiver.h"
+#include "gui/dialog_base.h"
+#include "platform/udp_socket.h"
+
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class QItemSelection;
+class QLabel;
+class QStatusBar;
+class QTreeWidget;
+
+namespace orv {
+
+class CRegistrationRequest;
+struct HttpResult;
+struct SetRecordFields;
+
+class CZRDetectorDlg : public CDialogBase {
+    Q_OBJECT
+public:
+    explicit CZRDetectorDlg(QWidget* parent = nullptr);
+    ~CZRDetectorDlg() override;
+
+    // Runs the start-up steps; returns false when socket creation failed (the window stays usable).
+    bool OnInitDialog();
+
+    // --- discovery ---
+    void OnBnClickedSearch();
+    bool OpenFamilySocket(Family f);
+    void BindSockets();
+    // Says in the status line which family ports could not be bound and why (errno per
+    // family, 0 when bound); clears what it said before once every port is bound.
+    void ReportBindResults(const std::array<int, 4>& errors);
+    void RecreateSockets();
+    void OnDetect(Family family, int param); // the WM_DETECT_* handlers
+
+    // --- adapters ---
+    void FillAdapterCombo(QString wanted);
+    void OnCbnSelchangeAdapter();
+
+    // --- list ---
+    void InitListColumns();
+    void RebuildList(Family family);
+    void ClearList();
+
+    // --- detail panel ---
+    void OnLvnItemchangedList(int row);
+    void FillFromRelayTable();
+    void FillFromDeviceTable(Family family);
+    void OnBnClickedDhcp();
+    void EnableWifiBlock(bool enable);
+    void ClearPanel();
+    // An IP address field's value, first octet most significant.
+    std::uint32_t IpField(int id) const;
+    void SetIpField(int id, std::uint32_t value);
+
+    // --- family and mode buttons ---
+    void OnBnClickedFamilyRelay();
+    void OnBnClickedFamilyUb();
+    void OnBnClickedFamilyUb2();
+    void OnBnClickedFamilyUb3();
+    void OnBnClickedMode(int button);
+
+    // --- configuration ---
+    void OnSaveSetting();
+    void OnChangePassword();
+    void OnBnClickedStaMode();
+    void OnBnClickedStaDhcp();
+
+    // --- registration panel and select-adapter dialog (hidden in this configuration) ---
+    void OnBnClickedMacRegist();
+    void OnEnSetfocusBuyerHint();
+    void OnEnKillfocusBuyer();
+    void OnBnClickedSetting();
+    // A registration request is on its way (the button is disabled meanwhile).
+    bool RegistrationRunning() const { return m_registration != nullptr; }
+
+    // --- window ---
+    void OnBnClickedClose();
+    void OnTimer();
+    void OnAbout();
+
+    // --- status line ---
+    // Replaces the text of the status line at the bottom of the window.
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
+
+    // Read by tests and the other subsystems.
+    CDeviceTable& Table(Family f) { return *m_tables[Index(f)]; }
+    CUdpSocket& Socket(Family f) { return m_sockets[Index(f)]; }
+    bool ReceiverRunning(Family f) const { return m_receivers[Index(f)] && m_receivers[Index(f)]->Running(); }
+    const QString& AdapterIp() const { return m_strAdapterIP; }
+    QTreeWidget* List() const;
+    QTimer& SearchTimer() { return m_searchTimer; }
+    // Relay acknowledgements that came while no set request waited for one.
+    int IgnoredAcks() const { return m_ignoredAcks; }
+    const CTextCodec& Codec() const { return m_codec; }
+    int SelectedRow() const { return m_selectedRow; }
+    std::uint32_t ShownIp() const { return m_shownIp; }
+    std::uint32_t ShownNetmask() const { return m_shownNetmask; }
+    std::uint32_t ShownGateway() const { return m_shownGateway; }
+    int ShownDhcp() const { return m_shownDhcp; }
+
+    // The checked family button; nothing else stores the current family.
+    bool FamilyChecked(Family f) const;
+
+protected:
+    void done(int result) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    void CreateStatusLine();
+    // Click on 1024 and the focus events of the buyer pair 1026/1027.
+    void ConnectRegistrationPanel();
+    // The answer (or failure) of the request on its way, back on the UI thread.
+    void OnRegistrationDone(const HttpResult& result, bool examineAnswer);
+    void ShowRegistrationBusy(bool busy);
+    void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
+    void StopReceiver(Family f);
+    // The quit datagram to 127.0.0.1, a grace period, then the stop.
+    void QuitReceiver(Family f, int graceMs);
+    void AppendListRows(Family family);
+    // Rows whose MAC got two different answers carry a warning; their texts stay the first's.
+    void MarkConflictedRows(Family family, int fromRow = 0);
+    // A unit with two different answers is written to only when the user confirms.
+    bool ConfirmConflictedTarget(Family family);
+    // The row that the panel, Save Setting and Change Password address: the current row
+    // when it is selected, else the only selected row, else none (-1).
+    int AddressedRow() const;
+    // Selection or current row changed: the panel follows when the addressed row changes.
+    void OnListSelectionChanged();
+
+    QString DeviceText(std::span<const std::uint8_t> field) const;
+    // Record m_selectedRow of the family's table, or nullptr when there is no such record.
+    const std::uint8_t* SelectedRecord(Family f) const;
+    void SetAddressFields(Family f, const std::uint8_t* record);
+    void EnableAddressFields(bool enable);
+    void RecordShownValues();
+    void ShowMode(std::uint8_t mode, bool sms);
+    void SetRegistrationTypes(const QStringList& types);
+    void CheckOnlyFamily(Family chosen);
+    void ShowModeButtons(bool show);
+    void ShowRelayDeviceFamily(Family family);
+
+    void SaveRelayServer();
+    void SaveDevice(Family f);
+    void ReadWifiPanel(SetRecordFields& fields) const;
+    // False, with a message naming the field, when an editable field holds a character
+    // the device code page cannot hold.
+    bool TextsStorable(std::initializer_list<int> ids);
+    // A text field as device bytes in the code page, cut after the last whole character that fits.
+    std::string DeviceBytes(int id, std::size_t maxBytes) const;
+    // Save and list wait for the units: disabled until the search 5 s later.
+    void AfterSend();
+    // A relay server acknowledged: the one awaited one brings the refresh searches.
+    void OnRelayAcknowledged();
+    void OnRelayRefreshTimer();
+
+    QString m_strAdapterIP;
+    int m_selectedRow = -1;
+
+    CDeviceTable m_relayTable{Family::Relay};
+    CDeviceTable m_ubTable{Family::Ub};
+    CDeviceTable m_ub2Table{Family::Ub2};
+    CDeviceTable m_ub3Table{Family::Ub3};
+    std::array<CDeviceTable*, 4> m_tables{&m_relayTable, &m_ubTable, &m_ub2Table, &m_ub3Table};
+
+    // Receivers hand their events to the UI thread through it; it outlives them.
+    CHandOffQueue m_handOffQueue;
+    // Relay, UB, UB2, UB3 (m_sockRelay .. m_sockUB3) and their receivers (m_hRecvRelay ..).
+    std::array<CUdpSocket, 4> m_sockets;
+    std::array<std::unique_ptr<CReceiver>, 4> m_receivers;
+
+    std::uint32_t m_shownIp = 0;
+    std::uint32_t m_shownNetmask = 0;
+    std::uint32_t m_shownGateway = 0;
+    int m_shownDhcp = 0;
+
+    QTimer m_searchTimer; // ID_TIMER_SEARCH
+    // A relay set request was sent and its acknowledgement not yet seen; any host can send
+    // one, so only one per request is taken, until the after-send search.
+    bool m_relayAckExpected = false;
+    int m_ignoredAcks = 0;
+    // The searches an acknowledgement brings, 30 ms and a second later, without holding
+    // the window.
+    QTimer m_relayRefreshTimer;
+    int m_relayRefreshSearches = 0;
+    CTextCodec m_codec;
+
+    // Which family's rows the list holds and how many, so replies append rows instead of
+    // rebuilding the whole list.
+    int m_listFamily = -1;
+    int m_listRows = 0;
+    // The MAC of the unit m_selectedRow addressed when it was picked: a record found at
+    // that row later is used only while it is still that unit.
+    std::array<std::uint8_t, 6> m_selectedMac{};
+    bool m_closed = false;
+
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    // What the last bind said in the status line, if anything.
+    QString m_strBindStatus;
+
+    // The registration request on its way; declared last, so it is cancelled before the
+    // hand-off queue it reports through goes.
+    std::unique_ptr<CRegistrationRequest> m_registration;
+};
+
+} // namespace orv

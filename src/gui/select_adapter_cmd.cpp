@@ -1,0 +1,17 @@
+// The "Setting" command (1028): the select-adapter dialog. After OK the sockets move to the
+// stored address at once; the adapter list 1033 keeps showing its entry until it is used.
+#include "gui/select_network_dlg.h"
+#include "gui/main_window.h"
+#include "platform/settings.h"
+
+namespace orv {
+
+void CZRDetectorDlg::OnBnClickedSetting() {
+    CSelectnetworkDlg dlg(this);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_strAdapterIP = ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP);
+    RecreateSockets();
+}
+
+} // namespace orv

@@ -1,0 +1,108 @@
+#include "platform/string_table.h"
+
+namespace orv {
+
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* english; // nullptr: the entry exists in Korean only
+    const char* korean;
+};
+
+// UTF-8 texts, exactly as shown to the user.
+constexpr StringEntry STRING_TABLE[] = {
+    {101, "About OrvantaDetector", "OrvantaDetector 정보(&A)..."},
+    {103, "Windows Socket is not initialized.", "Windows 소켓을 초기화하지 못했습니다."},
+    {104, "Password is incorrect.", "현재 비밀번호가 일치하지 않습니다."},
+    {105, "The passwords you typed do not match. ", "새 비밀번호 확인이 일치하지 않습니다."},
+    {106, "Password must be under 15 characters long.", "비밀번호길이를 15자 이내로 하세요."},
+    {107, "Program is already running.", "프로그램이 이미 실행 중입니다."},
+    {108, "Socket Creation failed. WSAStartup", "소켓 초기화 실패 WSAStartup"},
+    {109, "Socket creation failed. Socket 1", "소켓 생성 실패 socket - 1"},
+    {110, "Socket creation failed. Socket 2", "소켓 생성 실패 socket - 2"},
+    {111, "Socket creation failed. Socket 3", "소켓 생성 실패 socket - 3"},
+    {112, "Server was not selected.", "선택된 서버가 없습니다."},
+    {113, "No changes were made.", "변경된 내용이 없습니다."},
+    {114, "Please input Name.", "Name을 입력하세요."},
+    {115, "Please input the server address to be monitored.", "중계서버(감시대상) 주소를 입력하세요."},
+    {116, "Please input the server port to be monitored.", "중계서버(감시대상) 포트를 입력하세요."},
+    {117, "Server port is not correct.", "중계서버(감시대상) 포트번호 입력이 잘못되었습니다."},
+    {118, "Input MAC Address, please.", "MAC 주소를 입력하세요."},
+    {119, "Please input MAC Address in 00:00:00:00:00:00 format.",
+     "MAC 주소는 xx:xx:xx:xx:xx:xx 형식의 17자리 문자입니다."},
+    {120, "Input Name, please.", "Name을 입력하세요."},
+    {121, "Input Orvanta RL Server Address.", "중계서버1 주소를 입력하세요."},
+    {122, "Orvanta RL servers address must not be duplicated.", "중계서버1, 2의 주소를 다르게 입력하세요."},
+    {123, "Please input the server port to be monitored.", "중계서버(감시대상) 포트를 입력하세요."},
+    {124, "Port number is not correct.", "중계서버(감시대상) 포트번호 입력이 잘못되었습니다."},
+    {125, "Input MAC Address.", "MAC 주소를 입력하세요."},
+    {126, "Please input MAC Address in 00:00:00:00:00:00 format.",
+     "MAC 주소는 xx:xx:xx:xx:xx:xx 형식의 17자리 문자입니다."},
+    {127, "Input company ID.", "회사ID를 입력하세요."},
+    {128, "Company ID must be under 15 Characters long.", "회사ID는 15자리 이하로 하십시오."},
+    {129, "Company ID must not contain any space.", "회사ID는 공백문자를 허용하지 않습니다."},
+    {130, "Select Orvanta PX™ device.", "Orvanta PX™ 장비를 선택하고 작업하세요."},
+    {131, "Please select the proper type.", "등록유형을 선택하세요."},
+    {132, "Enter Buyer's name.", "Buyer를 입력하세요."},
+    {134, "Duplicated value error.", "값이 중복되어 있습니다."},
+    {135, "Registration Error.", "등록이 실패하였습니다."},
+    {136, "Registered successfully.", "성공적으로 등록하였습니다."},
+    {137, "Orvanta PX™ Password is not correct.", "Orvanta PX™ 비밀번호 오류입니다."},
+    {138, "Select Network Device", "네트워크 어댑터를 선택하세요."},
+    {139, "Orvanta RL Address", "Orvanta RL주소"},
+    {140, "Target Server", "Target Server"},
+    {141, "Server Address", "서버주소"},
+    {142, "Orvanta RL Address", "Orvanta RL주소"},
+    {143, "Orvanta PX™ Password Authentification", "Orvanta PX™ 비밀번호 인증"},
+    {144, nullptr, "소켓 생성 실패 socket - 4"},
+    // Texts of this Linux program, kept apart from the numbers above.
+    {150, "Status", "상태"},
+    {151, "A second copy of the program cannot be prevented: no private place for its lock file.",
+     "잠금 파일을 둘 안전한 곳이 없어 프로그램이 두 번 실행되는 것을 막을 수 없습니다."},
+    {152, "Port %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {153, "Ports %1 could not be bound: %2", "포트 %1을(를) 사용할 수 없습니다: %2"},
+    {154, "no network adapter address", "네트워크 어댑터 주소가 없습니다"},
+    {155, "The registration request failed.", "등록 요청이 실패했습니다."},
+    {156, "The registration server did not answer in time.", "등록 서버가 제시간에 응답하지 않았습니다."},
+    {157, "The registration server refused the connection.", "등록 서버가 연결을 거부했습니다."},
+    {158, "The registration server's answer was too long and was not read.",
+     "등록 서버의 응답이 너무 길어 읽지 않았습니다."},
+    {170,
+     "%1 has characters that the unit cannot store (code page %2). Change them, then save again. Nothing was "
+     "sent.",
+     "%1에 장비가 저장할 수 없는 문자가 있습니다(코드 페이지 %2). 문자를 바꾼 뒤 다시 저장하세요. 아무것도 "
+     "보내지 않았습니다."},
+    {171, "2 different answers for this MAC", "이 MAC 주소로 서로 다른 응답 2개"},
+    {172,
+     "%1: 2 different answers for this MAC. The list shows the first; another device may be using this MAC "
+     "address.",
+     "%1: 이 MAC 주소로 서로 다른 응답이 2개 왔습니다. 목록에는 첫 응답을 표시합니다. 다른 장비가 같은 MAC "
+     "주소를 쓰고 있을 수 있습니다."},
+    {173,
+     "%1 gave 2 different answers: another device may be using this MAC address, and the settings shown come "
+     "from the first answer. Send to this MAC address anyway?",
+     "%1 주소로 서로 다른 응답이 2개 왔습니다. 다른 장비가 같은 MAC 주소를 쓰고 있을 수 있으며, 표시된 "
+     "설정은 첫 응답의 것입니다. 그래도 이 MAC 주소로 보내시겠습니까?"},
+    {174, "511 units: the list is full, some units may be missing",
+     "511대: 목록이 가득 찼습니다. 일부 장비가 빠졌을 수 있습니다"},
+};
+
+} // namespace
+
+QString LoadString(int id) {
+    return LoadString(id, CurrentUiLanguage());
+}
+
+QString LoadString(int id, UiLanguage language) {
+    for (const StringEntry& entry : STRING_TABLE) {
+        if (entry.id != id)
+            continue;
+        // A text that exists only in Korean is shown in Korean under either language.
+        const char* text = language == UiLanguage::Korean || !entry.english ? entry.korean : entry.english;
+        return QString::fromUtf8(text);
+    }
+    return {};
+}
+
+} // namespace orv

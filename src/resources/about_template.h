@@ -1,9 +1,0 @@
-#pragma once
-// Template 100: the About box.
-#include "platform/dialog_template.h"
-
-namespace orv {
-
-extern const DialogTemplate ABOUT_TEMPLATE;
-
-} // namespace orv
