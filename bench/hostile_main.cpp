@@ -24,10 +24,10 @@
 //   --rounds R     rounds of searches during the attack (default 3)
 //   --settle MS    how long to watch the list after each search (default 3000)
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/datagrams.h"
-#include "platform/debug_output.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -27,7 +27,7 @@ void BM_ReplyWithRowsShown(benchmark::State& state) {
     const auto shown = static_cast<std::uint32_t>(state.range(0));
     SetAdapterQueryOverride([] { return std::optional(std::vector<AdapterInfo>{}); });
     CZRDetectorDlg w;
-    CDeviceTable& table = w.Table(Family::Ub3);
+    CEngine& engine = w.Engine();
     std::vector<std::vector<std::uint8_t>> replies;
     for (std::uint32_t i = 0; i < TABLE_FILL_LIMIT; ++i)
         replies.push_back(Reply(i));
@@ -38,16 +38,16 @@ void BM_ReplyWithRowsShown(benchmark::State& state) {
         if (next >= refillAt) {
             state.PauseTiming();
             w.ClearList();
-            table.Clear();
+            engine.ClearTable(Family::Ub3);
             for (std::uint32_t i = 0; i < shown; ++i)
-                table.Store(replies[i]);
+                engine.StoreReply(Family::Ub3, replies[i]);
             w.RebuildList(Family::Ub3);
             next = shown;
             state.ResumeTiming();
         }
         // What the window does for one stored reply.
-        table.Store(replies[next++]);
-        w.OnDetect(Family::Ub3, 0);
+        engine.StoreReply(Family::Ub3, replies[next++]);
+        w.OnDetect(Family::Ub3, HandOffEvent::Stored);
     }
     state.counters["rows"] = static_cast<double>(w.List()->topLevelItemCount());
 }

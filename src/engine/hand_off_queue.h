@@ -2,6 +2,8 @@
 // Carries work from the receive threads to the UI thread: a queue under a std::mutex and
 // an eventfd watched by a QSocketNotifier on the UI thread. All synchronisation between
 // the threads is visible to ThreadSanitizer (Qt's own event queue uses futexes it cannot see).
+#include "engine/wake_fd.h"
+
 #include <QObject>
 #include <deque>
 #include <functional>
@@ -24,7 +26,7 @@ public:
     void RunPending();
 
 private:
-    int m_wakeFd = -1;
+    CWakeFd m_wake;
     QSocketNotifier* m_notifier = nullptr;
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_work;

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <vector>
 
 namespace orv {
@@ -47,23 +45,14 @@ CReceiver::CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& tabl
 
 CReceiver::~CReceiver() {
     Stop();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
-}
-
-CReceiver::Signal::~Signal() {
-    if (fd >= 0)
-        ::close(fd);
 }
 
 bool CReceiver::Start() {
     if (m_thread.joinable())
         return false;
     m_table.Clear();
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_handled = std::make_shared<Signal>();
-    m_handled->fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0 || m_handled->fd < 0)
+    m_handled = std::make_shared<CWakeFd>();
+    if (!m_wake.Valid() || !m_handled->Valid())
         return false;
     m_backlog.resize(BACKLOG_SLOTS);
     m_running.store(true, std::memory_order_release);
@@ -82,14 +71,13 @@ void CReceiver::Stop() {
             m_pending->abandoned = true;
         }
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto w = ::write(m_wakeFd, &one, sizeof one);
+    m_wake.Raise();
     // Bounded: the thread blocks only in poll() with the wake-up eventfd among its descriptors.
     m_thread.join();
     m_running.store(false, std::memory_order_release);
 }
 
-bool CReceiver::Deliver(int param) {
+bool CReceiver::Deliver(HandOffEvent event) {
     auto handOff = std::make_shared<HandOff>();
     {
         std::lock_guard lock(m_mutex);
@@ -99,19 +87,18 @@ bool CReceiver::Deliver(int param) {
     }
     // The handler is copied into the call: the UI may destroy this receiver while the
     // handler runs (a search inside the handler replaces it).
-    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler, param] {
+    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler, event] {
         {
             std::lock_guard lock(handOff->mutex);
             if (handOff->abandoned)
                 return;
         }
-        handler(param);
+        handler(event);
         {
             std::lock_guard lock(handOff->mutex);
             handOff->finished = true;
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = ::write(handled->fd, &one, sizeof one);
+        handled->Raise();
     });
     bool delivered;
     for (;;) {
@@ -123,15 +110,13 @@ bool CReceiver::Deliver(int param) {
             }
         }
         const bool backlogFull = m_backlogSize == m_backlog.size();
-        pollfd fds[3] = {{m_handled->fd, POLLIN, 0},
-                         {m_wakeFd, POLLIN, 0},
+        pollfd fds[3] = {{m_handled->Fd(), POLLIN, 0},
+                         {m_wake.Fd(), POLLIN, 0},
                          {m_socket.Fd(), backlogFull ? short(0) : short(POLLIN), 0}};
         if (::poll(fds, 3, -1) < 0 && errno != EINTR)
             return false;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto n = ::read(m_handled->fd, &count, sizeof count);
-        }
+        if (fds[0].revents & POLLIN)
+            m_handled->Drain();
         if (fds[2].revents & POLLIN)
             TakeIntoBacklog();
     }
@@ -168,7 +153,7 @@ void CReceiver::Run() {
             m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
             --m_backlogSize;
         } else {
-            r = m_socket.Receive(window, m_wakeFd);
+            r = m_socket.Receive(window, m_wake.Fd());
         }
         if (m_stop.load(std::memory_order_acquire))
             break;
@@ -192,14 +177,15 @@ void CReceiver::Run() {
             LogEvent(m_family, c);
         } else if (c.kind == DatagramKind::RelayAck) {
             LogEvent(m_family, c);
-            if (!Deliver(HANDOFF_RELAY_ACK))
+            if (!Deliver(HandOffEvent::RelayAck))
                 break;
         } else if (c.kind == DatagramKind::Reply) {
             LogEvent(m_family, c);
             const auto stored = m_table.Store(window, r.senderAddress);
             if (stored == CDeviceTable::StoreResult::Duplicate)
                 continue;
-            if (!Deliver(stored == CDeviceTable::StoreResult::Conflict ? HANDOFF_CONFLICT : HANDOFF_STORED))
+            if (!Deliver(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
+                                                                       : HandOffEvent::Stored))
                 break;
         }
     }

@@ -11,6 +11,7 @@
 // touches neither the socket nor the table again.
 #include "core/device_table.h"
 #include "core/families.h"
+#include "engine/wake_fd.h"
 #include "platform/udp_socket.h"
 
 #include <array>
@@ -26,16 +27,16 @@ namespace orv {
 class CHandOffQueue;
 
 // What a receiver's hand-off tells the UI thread.
-enum HandOffEvent : int {
-    HANDOFF_STORED = 0,    // a reply stored, or one that found the table full
-    HANDOFF_RELAY_ACK = 1, // a relay server acknowledged a set request
-    HANDOFF_CONFLICT = 2,  // a second, different answer came for a stored MAC
+enum class HandOffEvent {
+    Stored,   // a reply stored, or one that found the table full
+    RelayAck, // a relay server acknowledged a set request
+    Conflict, // a second, different answer came for a stored MAC
 };
 
 class CReceiver {
 public:
-    // Runs on the UI thread with a HandOffEvent.
-    using Handler = std::function<void(int param)>;
+    // Runs on the UI thread.
+    using Handler = std::function<void(HandOffEvent event)>;
 
     // `uiQueue` must outlive the receiver.
     CReceiver(Family family, const CUdpSocket& socket, CDeviceTable& table, CHandOffQueue& uiQueue,
@@ -57,12 +58,6 @@ public:
     bool Running() const { return m_running.load(std::memory_order_acquire); }
 
 private:
-    // An eventfd the UI thread writes once it has handled a hand-off; shared with the
-    // queued work, which may outlive the receiver.
-    struct Signal {
-        int fd = -1;
-        ~Signal();
-    };
     struct HandOff {
         std::mutex mutex;
         bool finished = false;
@@ -77,7 +72,7 @@ private:
 
     void Run();
     // Returns false when the receiver was stopped while waiting.
-    bool Deliver(int param);
+    bool Deliver(HandOffEvent event);
     // While a hand-off waits: keep the socket drained into the backlog.
     void TakeIntoBacklog();
 
@@ -87,14 +82,16 @@ private:
     CHandOffQueue& m_uiQueue;
     Handler m_handler;
 
-    int m_wakeFd = -1;
+    CWakeFd m_wake;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_quitExpected{false};
     std::mutex m_mutex; // guards m_pending
     std::shared_ptr<HandOff> m_pending;
-    std::shared_ptr<Signal> m_handled;
+    // Raised by the UI thread once it has handled a hand-off; shared with the queued work,
+    // which may outlive the receiver.
+    std::shared_ptr<CWakeFd> m_handled;
     // Datagrams in arrival order, handled one by one after the hand-off in progress; fixed
     // capacity, allocated at start. Only the receive thread touches it.
     std::vector<Backlogged> m_backlog;

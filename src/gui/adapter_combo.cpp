@@ -1,8 +1,8 @@
 // The adapter list 1033 and the binding address it chooses.
-#include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/item_delegates.h"
 #include "core/adapters.h"
+#include "core/control_ids.h"
+#include "gui/item_delegates.h"
+#include "gui/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/settings.h"
 

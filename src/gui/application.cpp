@@ -1,8 +1,8 @@
 #include "gui/application.h"
 
 #include "gui/main_window.h"
-#include "platform/instance_guard.h"
 #include "gui/message_box.h"
+#include "platform/instance_guard.h"
 #include "platform/string_table.h"
 
 namespace orv {

@@ -1,8 +1,8 @@
 // Change Password (1017): sends a unit of the device families its new password.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/changepass_dlg.h"
 #include "core/ub_records.h"
+#include "gui/changepass_dlg.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
 
 #include <QTreeWidget>
@@ -40,14 +40,9 @@ void CZRDetectorDlg::OnChangePassword() {
             ShowMessage(112, this);
             return;
         }
-        CUdpSocket& sock = Socket(f);
-        if (!sock.IsOpen())
-            return;
         const Bytes record = BuildPassRecord(
             f, unit, m_codec.Encode(dialog.NewPassword().toStdString(), ub::NEW_PASSWORD_LIMIT));
-        sock.SetBroadcast(true);
-        sock.SendTo(record, BROADCAST_ADDRESS, Info(f).port);
-        AfterSend();
+        SendAndWait(f, SendKind::Password, record);
         return;
     }
 }

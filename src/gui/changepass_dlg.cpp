@@ -1,8 +1,8 @@
 #include "gui/changepass_dlg.h"
 
 #include "core/text_codec.h"
-#include "gui/message_box.h"
 #include "gui/changepass_template.h"
+#include "gui/message_box.h"
 #include "platform/string_table.h"
 
 #include <QPushButton>

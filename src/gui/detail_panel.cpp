@@ -1,10 +1,10 @@
 // The detail panel under the list: what the selected unit reports, and the DHCP box.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/ip_address_ctrl.h"
 #include "core/formats.h"
 #include "core/relay_records.h"
 #include "core/ub_records.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
 #include "platform/string_table.h"
 
 #include <QComboBox>
@@ -37,9 +37,9 @@ QString CZRDetectorDlg::DeviceText(std::span<const std::uint8_t> field) const {
 const std::uint8_t* CZRDetectorDlg::SelectedRecord(Family f) const {
     // Only a record below the count exists, and only the unit that was picked is meant:
     // a search may have emptied or refilled the table since.
-    if (m_selectedRow < 0 || static_cast<std::uint32_t>(m_selectedRow) >= m_tables[Index(f)]->Count())
+    if (m_selectedRow < 0 || static_cast<std::uint32_t>(m_selectedRow) >= Table(f).Count())
         return nullptr;
-    const std::uint8_t* r = m_tables[Index(f)]->Record(static_cast<std::uint32_t>(m_selectedRow)).data();
+    const std::uint8_t* r = Table(f).Record(static_cast<std::uint32_t>(m_selectedRow)).data();
     if (!std::equal(m_selectedMac.begin(), m_selectedMac.end(), r + Info(f).macOffset))
         return nullptr;
     return r;

@@ -1,8 +1,8 @@
 // The device list 1001: its columns and its rows, one per stored record.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/formats.h"
 #include "core/list_cells.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "platform/string_table.h"
 

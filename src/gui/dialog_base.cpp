@@ -315,7 +315,9 @@ void CDialogBase::EnableControl(int id, bool enable) {
         const bool hadFocus = focus && (focus == w || w->isAncestorOf(focus));
         w->setEnabled(false);
         if (hadFocus) {
-            m_focusTakenFrom = w;
+            // Controls disabled together pass the focus along; it goes back to the first.
+            if (!m_focusTakenFrom || focus != m_focusMovedTo)
+                m_focusTakenFrom = w;
             m_focusMovedTo = focusWidget();
         }
         return;

@@ -1,8 +1,8 @@
 // The family buttons shape the panel for one family; the mode buttons relabel and switch
 // the first relay-server address.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/ub_records.h"
+#include "gui/main_window.h"
 #include "platform/string_table.h"
 
 #include <QComboBox>

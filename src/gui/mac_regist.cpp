@@ -1,13 +1,13 @@
 // The MAC registration panel (1024-1027): posts the selected unit's MAC address, the
 // registration type and the buyer name to the maker's registration server.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/my_color_edit.h"
 #include "core/registration_form.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
-#include "platform/settings.h"
-#include "platform/http_post.h"
+#include "gui/my_color_edit.h"
 #include "gui/registration_request.h"
+#include "platform/http_post.h"
+#include "platform/settings.h"
 
 #include <QEvent>
 #include <QPushButton>

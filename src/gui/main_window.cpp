@@ -1,18 +1,18 @@
 #include "gui/main_window.h"
 
-#include "gui/about_dlg.h"
 #include "core/control_ids.h"
-#include "gui/my_color_edit.h"
 #include "core/datagrams.h"
 #include "core/list_cells.h"
-#include "platform/debug_output.h"
+#include "gui/about_dlg.h"
+#include "gui/main_template.h"
 #include "gui/message_box.h"
+#include "gui/my_color_edit.h"
+#include "gui/registration_request.h"
+#include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
-#include "platform/ui_language.h"
-#include "gui/registration_request.h"
-#include "gui/main_template.h"
 #include "platform/string_table.h"
+#include "platform/ui_language.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,6 +45,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     CreateStatusLine();
     ConnectHandlers();
+    ConnectEngine();
 }
 
 CZRDetectorDlg::~CZRDetectorDlg() {
@@ -130,11 +131,9 @@ bool CZRDetectorDlg::OnInitDialog() {
         }
     ShowControl(IDC_CHANGE_PASSWORD, false);
 
-    for (Family f : ALL_FAMILIES) {
-        if (!OpenFamilySocket(f)) {
-            ShowMessage(SOCKET_FAILURE_MESSAGE[Index(f)], this);
-            return false;
-        }
+    if (Family failed{}; !m_engine.OpenSockets(&failed)) {
+        ShowMessage(SOCKET_FAILURE_MESSAGE[Index(failed)], this);
+        return false;
     }
 
     m_strAdapterIP = ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP);
@@ -147,49 +146,17 @@ bool CZRDetectorDlg::OnInitDialog() {
 void CZRDetectorDlg::OnTimer() {
     m_searchTimer.stop();
     // The after-send search ends the wait for a relay acknowledgement.
-    m_relayAckExpected = false;
+    m_engine.ExpectRelayAck(false);
     OnBnClickedSearch();
-    EnableControl(IDC_SAVE_SETTING, true);
-    EnableControl(IDC_LIST, true);
-}
-
-void CZRDetectorDlg::StopReceiver(Family f) {
-    auto& receiver = m_receivers[Index(f)];
-    if (receiver) {
-        receiver->Stop();
-        receiver.reset();
-    }
-}
-
-void CZRDetectorDlg::QuitReceiver(Family f, int graceMs) {
-    if (!m_receivers[Index(f)])
-        return;
-    if (!m_receivers[Index(f)]->Running()) {
-        // It ended by itself: there is nobody to ask and nothing to wait for.
-        StopReceiver(f);
-        return;
-    }
-    // Ask it to end by itself first; whatever it is doing after the grace, it is stopped
-    // (through its wake-up descriptor).
-    m_receivers[Index(f)]->ExpectQuit();
-    CUdpSocket& sock = Socket(f);
-    sock.SetBroadcast(false);
-    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
-    PlatformSleep(graceMs);
-    StopReceiver(f);
+    UpdateCommandStates();
 }
 
 void CZRDetectorDlg::StopReceiversAndCloseSockets(int waitBeforeCloseMs) {
-    for (Family f : ALL_FAMILIES) {
-        CUdpSocket& sock = Socket(f);
-        if (!sock.IsOpen())
-            continue;
-        QuitReceiver(f, 100);
-        PlatformSleep(waitBeforeCloseMs);
-        sock.Close();
-    }
+    // A pending search ends here too: nothing of it reaches the wire afterwards.
+    m_engine.Shutdown(waitBeforeCloseMs);
     m_searchTimer.stop();
     m_relayRefreshTimer.stop();
+    m_relayRefreshSearching = false;
 }
 
 void CZRDetectorDlg::OnBnClickedClose() {

@@ -1,14 +1,12 @@
 #pragma once
-// CZRDetectorDlg: the program's only top-level window. It owns everything that lives
-// at run time: the adapter address, the four family sockets, their receivers and
-// device tables, the detail panel's shown values and all controls.
+// CZRDetectorDlg: the program's only top-level window. It owns the engine (sockets,
+// receivers, unit tables, searching and sending) and routes the user's commands to it;
+// it keeps the adapter the user chose, the detail panel's shown values and all controls.
 #include "core/device_table.h"
 #include "core/families.h"
 #include "core/text_codec.h"
-#include "engine/hand_off_queue.h"
-#include "engine/receiver.h"
+#include "engine/engine.h"
 #include "gui/dialog_base.h"
-#include "platform/udp_socket.h"
 
 #include <QString>
 #include <QTimer>
@@ -41,14 +39,15 @@ public:
     bool OnInitDialog();
 
     // --- discovery ---
+    // Starts the search of the family on screen; the window keeps answering while it is
+    // pending, with the commands that would disturb it disabled.
     void OnBnClickedSearch();
-    bool OpenFamilySocket(Family f);
     void BindSockets();
     // Says in the status line which family ports could not be bound and why (errno per
     // family, 0 when bound); clears what it said before once every port is bound.
-    void ReportBindResults(const std::array<int, 4>& errors);
+    void ReportBindResults(const BindErrors& errors);
     void RecreateSockets();
-    void OnDetect(Family family, int param); // the WM_DETECT_* handlers
+    void OnDetect(Family family, HandOffEvent event); // the WM_DETECT_* handlers
 
     // --- adapters ---
     void FillAdapterCombo(QString wanted);
@@ -102,14 +101,15 @@ public:
     QString StatusText() const;
 
     // Read by tests and the other subsystems.
-    CDeviceTable& Table(Family f) { return *m_tables[Index(f)]; }
-    CUdpSocket& Socket(Family f) { return m_sockets[Index(f)]; }
-    bool ReceiverRunning(Family f) const { return m_receivers[Index(f)] && m_receivers[Index(f)]->Running(); }
+    CEngine& Engine() { return m_engine; }
+    const CDeviceTable& Table(Family f) const { return m_engine.Table(f); }
+    bool ReceiverRunning(Family f) const { return m_engine.ReceiverRunning(f); }
+    bool SearchPending() const { return m_engine.AnySearchPending(); }
     const QString& AdapterIp() const { return m_strAdapterIP; }
     QTreeWidget* List() const;
     QTimer& SearchTimer() { return m_searchTimer; }
     // Relay acknowledgements that came while no set request waited for one.
-    int IgnoredAcks() const { return m_ignoredAcks; }
+    int IgnoredAcks() const { return m_engine.IgnoredAcks(); }
     const CTextCodec& Codec() const { return m_codec; }
     int SelectedRow() const { return m_selectedRow; }
     std::uint32_t ShownIp() const { return m_shownIp; }
@@ -132,10 +132,12 @@ private:
     // The answer (or failure) of the request on its way, back on the UI thread.
     void OnRegistrationDone(const HttpResult& result, bool examineAnswer);
     void ShowRegistrationBusy(bool busy);
+    void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
-    void StopReceiver(Family f);
-    // The quit datagram to 127.0.0.1, a grace period, then the stop.
-    void QuitReceiver(Family f, int graceMs);
+    // Search, the family buttons, the adapter list and Change Password are off while a
+    // search is pending; Save and the list also while the units take what was sent.
+    void UpdateCommandStates();
+    void OnSearchDone(Family family);
     void AppendListRows(Family family);
     // Rows whose MAC got two different answers carry a warning; their texts stay the first's.
     void MarkConflictedRows(Family family, int fromRow = 0);
@@ -167,8 +169,9 @@ private:
     bool TextsStorable(std::initializer_list<int> ids);
     // A text field as device bytes in the code page, cut after the last whole character that fits.
     std::string DeviceBytes(int id, std::size_t maxBytes) const;
-    // Save and list wait for the units: disabled until the search 5 s later.
-    void AfterSend();
+    // Sends a record to the family's units; Save and list wait for them: disabled until
+    // the search 5 s later.
+    void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> record);
     // A relay server acknowledged: the one awaited one brings the refresh searches.
     void OnRelayAcknowledged();
     void OnRelayRefreshTimer();
@@ -176,17 +179,10 @@ private:
     QString m_strAdapterIP;
     int m_selectedRow = -1;
 
-    CDeviceTable m_relayTable{Family::Relay};
-    CDeviceTable m_ubTable{Family::Ub};
-    CDeviceTable m_ub2Table{Family::Ub2};
-    CDeviceTable m_ub3Table{Family::Ub3};
-    std::array<CDeviceTable*, 4> m_tables{&m_relayTable, &m_ubTable, &m_ub2Table, &m_ub3Table};
-
-    // Receivers hand their events to the UI thread through it; it outlives them.
+    // Sockets, receivers and the unit tables (m_relayTable .. m_ub3Table) live here.
+    CEngine m_engine;
+    // Brings the registration request's answer back to the UI thread; it outlives it.
     CHandOffQueue m_handOffQueue;
-    // Relay, UB, UB2, UB3 (m_sockRelay .. m_sockUB3) and their receivers (m_hRecvRelay ..).
-    std::array<CUdpSocket, 4> m_sockets;
-    std::array<std::unique_ptr<CReceiver>, 4> m_receivers;
 
     std::uint32_t m_shownIp = 0;
     std::uint32_t m_shownNetmask = 0;
@@ -194,14 +190,12 @@ private:
     int m_shownDhcp = 0;
 
     QTimer m_searchTimer; // ID_TIMER_SEARCH
-    // A relay set request was sent and its acknowledgement not yet seen; any host can send
-    // one, so only one per request is taken, until the after-send search.
-    bool m_relayAckExpected = false;
-    int m_ignoredAcks = 0;
     // The searches an acknowledgement brings, 30 ms and a second later, without holding
     // the window.
     QTimer m_relayRefreshTimer;
     int m_relayRefreshSearches = 0;
+    // A refresh search is pending: what follows it is decided when it is done.
+    bool m_relayRefreshSearching = false;
     CTextCodec m_codec;
 
     // Which family's rows the list holds and how many, so replies append rows instead of

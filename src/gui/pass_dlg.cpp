@@ -1,8 +1,8 @@
 #include "gui/pass_dlg.h"
 
 #include "gui/message_box.h"
-#include "platform/sleep.h"
 #include "gui/pass_template.h"
+#include "platform/sleep.h"
 #include "platform/string_table.h"
 
 #include <QPushButton>

@@ -1,15 +1,15 @@
 // Save Setting (1002): writes the panel back to the selected unit. Relay servers take a
 // set request without a password; the device families ask for the unit's password first.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/pass_dlg.h"
 #include "core/conversions.h"
 #include "core/datagrams.h"
 #include "core/formats.h"
 #include "core/relay_records.h"
 #include "core/ub_records.h"
-#include "platform/arp_flush.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "gui/pass_dlg.h"
+#include "platform/arp_flush.h"
 #include "platform/sleep.h"
 #include "platform/string_table.h"
 
@@ -35,10 +35,11 @@ constexpr DeviceMessages UB2_MESSAGES{120, 121, 123, 124, 125, 126};
 
 } // namespace
 
-void CZRDetectorDlg::AfterSend() {
-    EnableControl(IDC_SAVE_SETTING, false);
-    EnableControl(IDC_LIST, false);
+void CZRDetectorDlg::SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> record) {
+    if (!m_engine.Send(f, kind, record))
+        return;
     m_searchTimer.start(ScaledMilliseconds(5000));
+    UpdateCommandStates();
 }
 
 bool CZRDetectorDlg::TextsStorable(std::initializer_list<int> ids) {
@@ -86,8 +87,7 @@ void CZRDetectorDlg::SaveRelayServer() {
         ShowMessage(113, this);
         return;
     }
-    CUdpSocket& sock = Socket(Family::Relay);
-    if (!sock.IsOpen())
+    if (!m_engine.SocketOpen(Family::Relay))
         return;
     const std::uint8_t* target = SelectedRecord(Family::Relay);
     if (!target) {
@@ -100,10 +100,7 @@ void CZRDetectorDlg::SaveRelayServer() {
     const RelaySetRequest request =
         BuildRelaySetRequest({target, RELAY_INFO_SIZE}, dhcp == 1, ipBytes, gatewayBytes, netmaskBytes,
                              DeviceBytes(IDC_NAME, relay::NAME_SIZE));
-    sock.SetBroadcast(true);
-    sock.SendTo(request, BROADCAST_ADDRESS, SEARCH_PORT_RELAY);
-    m_relayAckExpected = true;
-    AfterSend();
+    SendAndWait(Family::Relay, SendKind::RelaySet, request);
 }
 
 void CZRDetectorDlg::SaveDevice(Family f) {
@@ -171,8 +168,7 @@ void CZRDetectorDlg::SaveDevice(Family f) {
         ShowMessage(msg.macMalformed, this);
         return;
     }
-    CUdpSocket& sock = Socket(f);
-    if (!sock.IsOpen())
+    if (!m_engine.SocketOpen(f))
         return;
 
     fields.ip = Octets(IpField(IDC_IP));
@@ -188,9 +184,7 @@ void CZRDetectorDlg::SaveDevice(Family f) {
         ReadWifiPanel(fields);
 
     const Bytes record = BuildSetRecord(f, unit, fields);
-    sock.SetBroadcast(true);
-    sock.SendTo(record, BROADCAST_ADDRESS, Info(f).port);
-    AfterSend();
+    SendAndWait(f, SendKind::DeviceSet, record);
 }
 
 void CZRDetectorDlg::ReadWifiPanel(SetRecordFields& fields) const {

@@ -1,88 +1,76 @@
-// The Search command, the binding of the family sockets and the receivers' hand-off
-// handlers of the main window.
+// The Search command, the binding of the family sockets and the receivers' events, as
+// the main window handles them.
 #include "core/control_ids.h"
 #include "gui/main_window.h"
-#include "core/datagrams.h"
 #include "platform/debug_output.h"
 #include "platform/sleep.h"
 
 #include <QTreeWidget>
 
-#include <cerrno>
-
 namespace orv {
 
-namespace {
-constexpr int RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024;
-}
-
-bool CZRDetectorDlg::OpenFamilySocket(Family f) {
-    if (!Socket(f).Open())
-        return false;
-    // A full segment answers a search with up to 511 replies back to back while each one
-    // waits for the window; room for all of them, as far as the kernel lets a normal
-    // process have it.
-    Socket(f).SetReceiveBuffer(RECEIVE_BUFFER_BYTES);
-    return true;
+void CZRDetectorDlg::ConnectEngine() {
+    connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) {
+        if (FamilyChecked(f))
+            ClearList();
+        UpdateCommandStates();
+    });
+    connect(&m_engine, &CEngine::searchDone, this, [this](Family f) { OnSearchDone(f); });
+    connect(&m_engine, &CEngine::unitStored, this, [this](Family f) { OnDetect(f, HandOffEvent::Stored); });
+    connect(&m_engine, &CEngine::answerConflict, this,
+            [this](Family f) { OnDetect(f, HandOffEvent::Conflict); });
+    connect(&m_engine, &CEngine::relayAcknowledged, this,
+            [this] { OnDetect(Family::Relay, HandOffEvent::RelayAck); });
+    connect(&m_engine, &CEngine::bindFinished, this, [this](const BindErrors& errors) {
+        ReportBindResults(errors);
+        UpdateCommandStates();
+    });
 }
 
 void CZRDetectorDlg::BindSockets() {
-    const std::string address = m_strAdapterIP.toStdString();
-    std::array<int, 4> errors{}; // errno per family, 0 when bound
-    for (Family f : ALL_FAMILIES) {
-        int& error = errors[Index(f)];
-        error = EBADF; // stays so for a socket that could not be created
-        const bool bound = Socket(f).IsOpen() && Socket(f).Bind(address, Info(f).port, &error);
-        if (f == Family::Relay)
-            DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. "
-                               : "HHHHHHHHHHHHH Bind Error............. ") +
-                        address);
-    }
-    ReportBindResults(errors);
+    m_engine.Bind(m_strAdapterIP.toStdString());
 }
 
 void CZRDetectorDlg::RecreateSockets() {
-    // A receiver must be gone before its socket is closed: on Linux closing a socket
-    // does not wake a thread waiting on it, and the descriptor number may be reused.
-    for (Family f : ALL_FAMILIES) {
-        StopReceiver(f);
-        Socket(f).Close();
-    }
-    for (Family f : ALL_FAMILIES)
-        OpenFamilySocket(f);
-    BindSockets();
+    m_engine.Rebind(m_strAdapterIP.toStdString());
 }
 
 void CZRDetectorDlg::OnBnClickedSearch() {
     ClearPanel();
-    for (Family f : ALL_FAMILIES) {
-        if (!FamilyChecked(f))
-            continue;
-        CUdpSocket& sock = Socket(f);
-        if (!sock.IsOpen())
-            return;
-        ClearList();
-        QuitReceiver(f, 200);
-        PlatformSleep(300);
-        // What is still queued belongs to the previous search, including a quit datagram
-        // that a receiver stopped inside its hand-off never read: left there it would end
-        // the new receiver at once.
-        sock.DiscardPending();
-        auto receiver = std::make_unique<CReceiver>(f, sock, Table(f), m_handOffQueue,
-                                                    [this, f](int param) { OnDetect(f, param); });
-        if (receiver->Start())
-            m_receivers[Index(f)] = std::move(receiver);
-        sock.SetBroadcast(true);
-        if (f == Family::Relay)
-            DebugOutput("HHHHHHHHHHHHH Send G command.............");
-        sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
-        if (f == Family::Relay)
-            DebugOutput("HHHHHHHHHHHHH Send G command.............2");
-        return; // exactly one family button is checked
-    }
+    for (Family f : ALL_FAMILIES)
+        if (FamilyChecked(f)) {
+            m_engine.Search(f);
+            return; // exactly one family button is checked
+        }
 }
 
-void CZRDetectorDlg::OnDetect(Family family, int param) {
+void CZRDetectorDlg::OnSearchDone(Family family) {
+    UpdateCommandStates();
+    if (family != Family::Relay || !std::exchange(m_relayRefreshSearching, false))
+        return;
+    // A second look a second later when the first found nothing yet.
+    if (++m_relayRefreshSearches == 1 && List()->topLevelItemCount() == 0) {
+        m_relayRefreshTimer.start(ScaledMilliseconds(1000));
+        return;
+    }
+    DebugOutput("HHHHHHHH From server message S or D reply.");
+    UpdateCommandStates();
+}
+
+void CZRDetectorDlg::UpdateCommandStates() {
+    const bool searching = m_engine.AnySearchPending();
+    // After a send, the units take the new settings until the search that follows; what
+    // the user starts typing meanwhile would be emptied by it.
+    const bool waiting =
+        m_searchTimer.isActive() || m_relayRefreshTimer.isActive() || m_relayRefreshSearching;
+    for (int id : {IDC_SEARCH, IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3, IDC_ADAPTER,
+                   IDC_CHANGE_PASSWORD})
+        EnableControl(id, !searching);
+    EnableControl(IDC_SAVE_SETTING, !searching && !waiting);
+    EnableControl(IDC_LIST, !searching && !waiting);
+}
+
+void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
     static constexpr std::array<const char*, 4> REPLY_TEXT = {
         "HHHHHHHH From server message G reply .",
         "HHHHHHHH From UB server message find reply.",
@@ -91,32 +79,24 @@ void CZRDetectorDlg::OnDetect(Family family, int param) {
     };
     // Every family's replies are kept, but the list and the panel belong to the family on
     // screen: a late reply of another family must not put its rows under them.
-    switch (param) {
-    case HANDOFF_STORED:
+    switch (event) {
+    case HandOffEvent::Stored:
         if (FamilyChecked(family))
             RebuildList(family);
         DebugOutput(REPLY_TEXT[Index(family)]);
         break;
-    case HANDOFF_CONFLICT:
+    case HandOffEvent::Conflict:
         if (FamilyChecked(family))
             MarkConflictedRows(family);
         break;
-    case HANDOFF_RELAY_ACK:
+    case HandOffEvent::RelayAck:
         if (family == Family::Relay)
             OnRelayAcknowledged();
-        break;
-    default:
         break;
     }
 }
 
 void CZRDetectorDlg::OnRelayAcknowledged() {
-    if (!m_relayAckExpected) {
-        // Nothing of ours waits for it: a stray or forged one must not make us search.
-        ++m_ignoredAcks;
-        return;
-    }
-    m_relayAckExpected = false;
     // A relay server took new settings: look again at once, and once more a second later
     // when the first look found nothing yet.
     m_relayRefreshSearches = 0;
@@ -125,20 +105,15 @@ void CZRDetectorDlg::OnRelayAcknowledged() {
 
 void CZRDetectorDlg::OnRelayRefreshTimer() {
     // The user may have turned to another family meanwhile; that one is not searched for us.
-    const bool search = FamilyChecked(Family::Relay);
-    if (search)
+    if (FamilyChecked(Family::Relay)) {
+        m_relayRefreshSearching = true;
         OnBnClickedSearch();
-    if (search && ++m_relayRefreshSearches == 1 && List()->topLevelItemCount() == 0) {
-        m_relayRefreshTimer.start(ScaledMilliseconds(1000));
+        if (!m_engine.SearchPending(Family::Relay))
+            OnSearchDone(Family::Relay); // no socket to search with: go on as after one
         return;
     }
     DebugOutput("HHHHHHHH From server message S or D reply.");
-    // The after-send search is still to come and will empty the list and the panel: Save
-    // and the list stay off until it has run, so nothing the user starts typing is lost.
-    if (m_searchTimer.isActive())
-        return;
-    EnableControl(IDC_SAVE_SETTING, true);
-    EnableControl(IDC_LIST, true);
+    UpdateCommandStates();
 }
 
 } // namespace orv

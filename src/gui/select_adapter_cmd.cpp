@@ -1,7 +1,7 @@
 // The "Setting" command (1028): the select-adapter dialog. After OK the sockets move to the
 // stored address at once; the adapter list 1033 keeps showing its entry until it is used.
-#include "gui/select_network_dlg.h"
 #include "gui/main_window.h"
+#include "gui/select_network_dlg.h"
 #include "platform/settings.h"
 
 namespace orv {

@@ -1,10 +1,10 @@
 #include "gui/select_network_dlg.h"
 
 #include "core/adapters.h"
-#include "platform/adapter_query.h"
 #include "gui/message_box.h"
-#include "platform/settings.h"
 #include "gui/select_network_template.h"
+#include "platform/adapter_query.h"
+#include "platform/settings.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // The Wi-Fi panel's own handlers: station mode and station DHCP.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
+#include "gui/main_window.h"
 
 namespace orv {
 

@@ -27,12 +27,14 @@ int ScaledMilliseconds(int milliseconds) {
     return static_cast<int>(std::lround(milliseconds * g_scale.load()));
 }
 
+void NoteWait(int milliseconds) {
+    std::lock_guard lock(g_mutex);
+    if (g_observer)
+        g_observer(milliseconds);
+}
+
 void PlatformSleep(int milliseconds) {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_observer)
-            g_observer(milliseconds);
-    }
+    NoteWait(milliseconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(ScaledMilliseconds(milliseconds)));
 }
 

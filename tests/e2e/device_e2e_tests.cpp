@@ -1,8 +1,8 @@
 // The whole road on real UDP against simulated units of every family (scripts/e2e-netns):
 // search and list, select, save, and the unit answering the next search with what it got.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -39,7 +39,7 @@ class DeviceEndToEnd : public QObject {
 
     void Search(Family f, int rows) {
         QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
-        w->OnBnClickedSearch();
+        orvtest::SearchNow(*w);
         QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), rows, 10000);
     }
     void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }

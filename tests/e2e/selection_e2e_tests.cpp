@@ -87,7 +87,7 @@ private slots:
             {"click below the rows", {Click(2), BELOW}, -1},
         };
         for (const Case& c : cases) {
-            w->OnBnClickedSearch();
+            SearchNow(*w);
             QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), UNITS, 10000);
             Forget(); // what earlier cases sent
             for (const Step& s : c.steps)

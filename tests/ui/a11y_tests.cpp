@@ -4,17 +4,17 @@
 // real key presses, the focus after Save, the list's grid lines and the adapter list's item
 // height. tests/a11y checks the same through AT-SPI, as a screen reader meets them.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/changepass_dlg.h"
-#include "gui/pass_dlg.h"
-#include "gui/ip_address_ctrl.h"
 #include "core/text_codec.h"
 #include "core/ub_records.h"
+#include "gui/changepass_dlg.h"
+#include "gui/changepass_template.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
+#include "gui/pass_dlg.h"
+#include "gui/pass_template.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "gui/changepass_template.h"
-#include "gui/pass_template.h"
 #include "test_support.h"
 
 #include <QAccessible>
@@ -88,12 +88,6 @@ QStringList Keys(std::initializer_list<int> ids) {
     return keys;
 }
 
-void ShowActive(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
 // The main window, shown and active, bound to loopback with no unit answering.
 class CWindow {
 public:
@@ -108,7 +102,7 @@ public:
     ~CWindow() { SetUiLanguage(UiLanguage::English); }
     void Click(int id) { QTest::mouseClick(w->control(id), Qt::LeftButton, {}, QPoint(5, 5)); }
     void Show(Family f, const Bytes& record) {
-        w->Table(f).Store(record);
+        w->Engine().StoreReply(f, record);
         w->RebuildList(f);
         w->List()->setCurrentItem(w->List()->topLevelItem(0));
     }

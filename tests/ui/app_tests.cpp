@@ -1,6 +1,6 @@
 // Start-up guard and the adapter list: which adapter the sockets bind to and what is stored.
-#include "gui/application.h"
 #include "core/control_ids.h"
+#include "gui/application.h"
 #include "gui/main_window.h"
 #include "platform/instance_guard.h"
 #include "platform/settings.h"
@@ -258,7 +258,7 @@ private slots:
         w.close();
         QCOMPARE(w.result(), int(QDialog::Rejected));
         for (Family f : ALL_FAMILIES)
-            QVERIFY(!w.Socket(f).IsOpen());
+            QVERIFY(!w.Engine().Socket(f).IsOpen());
         QVERIFY(!w.ReceiverRunning(Family::Relay));
     }
 

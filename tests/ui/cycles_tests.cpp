@@ -59,7 +59,7 @@ private slots:
             // while the search below replaces it without the window ever handling it.
             peers[Index(f)]->Reply(Reply(f, i));
             QThread::usleep(300);
-            w->OnBnClickedSearch();
+            SearchNow(*w);
             if (i % 8 == 0)
                 QCoreApplication::processEvents();
         };
@@ -78,7 +78,7 @@ private slots:
 
         // Still working afterwards.
         w->SetCheck(IDC_FAMILY_UB3, true);
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         peers[Index(Family::Ub3)]->Reply(Reply(Family::Ub3, 7));
         QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
 

@@ -1,9 +1,9 @@
 // The main window from start-up to a filled list, over real UDP on loopback: what goes
 // out on the wire, what the list shows, and how receivers are replaced.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/datagrams.h"
 #include "core/relay_records.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
@@ -87,7 +88,7 @@ std::unique_ptr<CZRDetectorDlg> OpenWindowSearching(Family f, CUnitPeer& peer) {
     if (!relay.NextBroadcast())
         return nullptr;
     w->SetCheck(Info(f).buttonId, true);
-    w->OnBnClickedSearch();
+    SearchNow(*w);
     return peer.NextBroadcast() ? std::move(w) : nullptr;
 }
 
@@ -193,7 +194,7 @@ private slots:
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "old"));
         QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
 
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         // The old receiver took its quit datagram (02 'Q' 03 from 127.0.0.1) and ended itself.
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(peer.NextBroadcast());
         // The receiver ends by itself on a socket error. A forged quit no longer ends it, so
         // bring it one: connected to a UDP port nobody holds, its socket gets the refusal.
-        const int fd = w->Socket(Family::Relay).Fd();
+        const int fd = w->Engine().Socket(Family::Relay).Fd();
         sockaddr_in dead{};
         dead.sin_family = AF_INET;
         dead.sin_port = htons(9); // discard: nothing listens in this namespace
@@ -227,7 +228,7 @@ private slots:
 
         std::vector<int> waits;
         SetSleepObserver([&](int ms) { waits.push_back(ms); });
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         SetSleepObserver({});
         // No quit to a receiver that is gone, and no 200 ms for it to take it.
         QCOMPARE(waits, std::vector<int>{300});
@@ -238,7 +239,7 @@ private slots:
         // A running one is asked, and given its 200 ms.
         SetSleepObserver([&](int ms) { waits.push_back(ms); });
         waits.clear();
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         SetSleepObserver({});
         QCOMPARE(waits, (std::vector<int>{200, 300}));
     }
@@ -339,7 +340,7 @@ private slots:
         // receiver with a new one that lists the next answer.
         CLoopbackTap tap;
         QVERIFY(tap.Open());
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         QCOMPARE(tap.NextUdpPayloadTo(LOOPBACK_ADDRESS, Info(f).port), std::optional(BuildQuitDatagram(f)));
         QVERIFY(peer.NextBroadcast());
         QVERIFY(w->ReceiverRunning(f));
@@ -354,7 +355,7 @@ private slots:
         QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_UB));
         CDeviceTable table(Family::Ub);
         CHandOffQueue queue;
-        CReceiver receiver(Family::Ub, sock, table, queue, [](int) {});
+        CReceiver receiver(Family::Ub, sock, table, queue, [](HandOffEvent) {});
         QVERIFY(receiver.Start());
         CUnitPeer peer(Family::Ub, "127.0.0.1");
         peer.Reply(BuildQuitDatagram(Family::Ub));
@@ -448,7 +449,7 @@ private slots:
         CDeviceTable table(Family::Relay);
         int delivered = 0;
         CHandOffQueue queue;
-        CReceiver receiver(Family::Relay, sock, table, queue, [&](int) { ++delivered; });
+        CReceiver receiver(Family::Relay, sock, table, queue, [&](HandOffEvent) { ++delivered; });
         QVERIFY(receiver.Start());
         CUnitPeer peer(Family::Relay);
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "pending"));
@@ -477,11 +478,11 @@ private slots:
         CUnitPeer peer(f);
         w->SetCheck(IDC_FAMILY_RELAY, false);
         w->SetCheck(button, true);
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         Bytes expected(Info(f).recordSize, 0);
         std::copy_n("FIND", 4, expected.begin());
         QCOMPARE(*peer.NextBroadcast(), expected);
-        w->OnBnClickedSearch();
+        SearchNow(*w);
         QCOMPARE(*peer.NextBroadcast(), expected);
         // The second search's QUIT reached the first receiver from 127.0.0.1.
         const std::string name = Info(f).receiverName;
@@ -567,6 +568,79 @@ private slots:
         QCOMPARE(k->List()->topLevelItem(0)->text(1), QString::fromUtf8("정문"));
     }
 
+    void windowAnswersWhileASearchIsPending() {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("shows a window");
+#endif
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        ShowActive(*w);
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "one"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        SetSleepScale(1.0); // the real 200 ms + 300 ms
+        w->control(IDC_SEARCH)->setFocus();
+        QTest::keyClick(w->control(IDC_SEARCH), Qt::Key_Space);
+        // The list is emptied at once, and what would disturb the search is off until it is done.
+        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QVERIFY(w->SearchPending());
+        const std::vector<int> busy = {IDC_SEARCH,    IDC_LIST,         IDC_FAMILY_RELAY,
+                                       IDC_FAMILY_UB, IDC_FAMILY_UB2,   IDC_FAMILY_UB3,
+                                       IDC_ADAPTER,   IDC_SAVE_SETTING, IDC_CHANGE_PASSWORD};
+        for (int id : busy)
+            QVERIFY2(!w->IsControlEnabled(id), qPrintable(QString::number(id)));
+        // Meanwhile the window handles events: a timer of its own fires, a field takes typing.
+        bool fired = false;
+        QTimer::singleShot(20, w.get(), [&] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 400);
+        QVERIFY(w->SearchPending());
+        QTest::keyClicks(w->control(IDC_NAME), "x"); // disabled for relay servers: nothing happens
+        QVERIFY(peer.NextBroadcast(2000));
+        SetSleepScale(0.1);
+        QTRY_VERIFY(!w->SearchPending());
+        for (int id : busy)
+            QVERIFY2(w->IsControlEnabled(id), qPrintable(QString::number(id)));
+        // The keyboard user finds the focus on Search again.
+        QCOMPARE(QApplication::focusWidget(), w->control(IDC_SEARCH));
+        peer.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "two"));
+        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("two"));
+    }
+
+    void lateReplyOfTheOldSearchIsNotListed() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        // Stored by the old receiver, whose hand-off waits for the window while the user
+        // searches again: the list belongs to the new search.
+        peer.Reply(RelayInfo(0x03, {10, 0, 0, 3}, "late"));
+        QThread::msleep(100);
+        w->OnBnClickedSearch();
+        QTest::qWait(10);
+        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QVERIFY(WaitUntil([&] { return !w->SearchPending(); }));
+        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(w->Table(Family::Relay).Count(), 0u);
+    }
+
+    void closeDuringAPendingSearchEndsIt() {
+        CRecorder rec;
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        QVERIFY(peer.NextBroadcast());
+        w->OnBnClickedSearch();
+        QVERIFY(w->SearchPending());
+        QTest::mouseClick(w->control(IDC_CLOSE), Qt::LeftButton);
+        QVERIFY(!w->SearchPending());
+        for (Family f : ALL_FAMILIES)
+            QVERIFY(!w->Engine().Socket(f).IsOpen());
+        // The rest of the sequence never reaches the wire.
+        QVERIFY(!peer.NextBroadcast(500));
+        QCOMPARE(rec.Count("HHHHHHHHHHHHH Send G command............."), 1);
+    }
+
     void closeStopsReceiversAndClosesSockets() {
         CRecorder rec;
         CUnitPeer peer(Family::Relay);
@@ -576,7 +650,7 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
         for (Family f : ALL_FAMILIES)
-            QVERIFY(!w->Socket(f).IsOpen());
+            QVERIFY(!w->Engine().Socket(f).IsOpen());
         QVERIFY(!w->ReceiverRunning(Family::Relay));
         // The family ports are free again.
         CUdpSocket again;
@@ -598,7 +672,7 @@ private slots:
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QCOMPARE(w->result(), int(QDialog::Rejected));
         for (Family f : ALL_FAMILIES)
-            QVERIFY(!w->Socket(f).IsOpen());
+            QVERIFY(!w->Engine().Socket(f).IsOpen());
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
     }
 
@@ -621,7 +695,7 @@ private slots:
         QCOMPARE(rec.Messages(), std::vector<int>{message});
         QCOMPARE(w->controlAs<QComboBox>(IDC_ADAPTER)->count(), 0);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(w->Socket(static_cast<Family>(i)).IsOpen(), i < failing);
+            QCOMPARE(w->Engine().Socket(static_cast<Family>(i)).IsOpen(), i < failing);
         QVERIFY(!w->SearchTimer().isActive());
     }
 };

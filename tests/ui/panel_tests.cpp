@@ -2,9 +2,9 @@
 // clicking a family and selecting a row. Records go straight into the tables; no unit is
 // involved.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/ip_address_ctrl.h"
 #include "core/ub_records.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -43,7 +43,7 @@ public:
     void Show(Family f, const std::vector<Bytes>& records) {
         QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
         for (const Bytes& r : records)
-            w->Table(f).Store(r);
+            w->Engine().StoreReply(f, r);
         w->RebuildList(f);
     }
     void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
@@ -110,7 +110,7 @@ private slots:
         fx.Select(0);
         auto& w = *fx.w;
         // A search empties the table; the row number stays.
-        w.Table(Family::Relay).Clear();
+        w.Engine().ClearTable(Family::Relay);
         QTest::mouseClick(w.control(IDC_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(w.IsControlEnabled(IDC_IP));
         QCOMPARE(Ip(w, IDC_IP), QString("10.0.0.1"));

@@ -1,13 +1,13 @@
 // The device password prompt, the change-password dialog and the ARP-cache flush that
 // precedes every save.
-#include "gui/changepass_dlg.h"
-#include "gui/pass_dlg.h"
 #include "core/text_codec.h"
-#include "platform/arp_flush.h"
-#include "platform/ui_language.h"
+#include "gui/changepass_dlg.h"
 #include "gui/changepass_template.h"
+#include "gui/pass_dlg.h"
 #include "gui/pass_template.h"
+#include "platform/arp_flush.h"
 #include "platform/string_table.h"
+#include "platform/ui_language.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -45,12 +45,6 @@ namespace {
 void Type(QWidget* w, const QString& text) {
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void ShowActive(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 bool NoWindowOpen() {

@@ -3,10 +3,10 @@
 // own thread; the request runs on a worker, and the window keeps working meanwhile.
 #include "core/control_ids.h"
 #include "gui/main_window.h"
+#include "platform/http_post.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "platform/http_post.h"
 #include "test_support.h"
 
 #include <QComboBox>

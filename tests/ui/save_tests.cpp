@@ -1,9 +1,9 @@
 // Save Setting and Change Password over real UDP: the exact bytes a unit receives, the
 // messages shown, and that nothing at all is sent when a check fails.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/ip_address_ctrl.h"
 #include "core/ub_records.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
 #include "platform/arp_flush.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -281,7 +281,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* dlg = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            fx.w->OnBnClickedSearch();
+            SearchNow(*fx.w);
             QVERIFY(fx.peer.NextBroadcast());
             fx.peer.Reply(Device(Family::Ub, 0x0BAD, "intruder"));
             QTRY_COMPARE(fx.w->Table(Family::Ub).Count(), 1u);

@@ -1,12 +1,12 @@
 // The select-adapter dialog: the adapter table, the pre-selected stored adapter, what OK
 // stores, and the main window's sockets moving to the chosen address.
-#include "gui/select_network_dlg.h"
 #include "core/control_ids.h"
 #include "gui/main_window.h"
+#include "gui/select_network_dlg.h"
+#include "gui/select_network_template.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "gui/select_network_template.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(w.AdapterIp(), confirm ? QStringLiteral("127.0.0.3") : QStringLiteral("127.0.0.2"));
         QCOMPARE(StoredIp(), confirm ? QStringLiteral("127.0.0.3") : QStringLiteral("127.0.0.2"));
         for (Family f : ALL_FAMILIES)
-            QVERIFY(w.Socket(f).IsOpen());
+            QVERIFY(w.Engine().Socket(f).IsOpen());
         // The adapter list keeps showing the entry it had.
         QCOMPARE(adapters->count(), 2);
         QCOMPARE(adapters->currentText(), shownEntry);

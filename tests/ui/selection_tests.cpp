@@ -2,9 +2,9 @@
 // with mouse and keyboard in the list, and that list updates never change it behind the
 // user's back. Units answer over real UDP; what matters is the MAC in the bytes sent.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
+#include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -127,7 +127,7 @@ private slots:
         CSelectionFixture fx;
         Do(fx.w->List(), Click(2));
         QCOMPARE(fx.w->ControlText(IDC_MAC), MacOf(3));
-        fx.w->OnBnClickedSearch();
+        SearchNow(*fx.w);
         QCOMPARE(fx.w->List()->topLevelItemCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(fx.w->ControlText(IDC_MAC), QString());
@@ -140,7 +140,7 @@ private slots:
         // UB2 units of an earlier search are still in their table.
         CUnitPeer ub2(Family::Ub2);
         QTest::mouseClick(fx.w->control(IDC_FAMILY_UB2), Qt::LeftButton, {}, QPoint(5, 5));
-        fx.w->OnBnClickedSearch();
+        SearchNow(*fx.w);
         ub2.NextBroadcast();
         ub2.Reply(Unit(Family::Ub2, 0x21));
         ub2.Reply(Unit(Family::Ub2, 0x22));

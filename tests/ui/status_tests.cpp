@@ -1,9 +1,9 @@
 // The status line at the bottom of the main window and what the program says in it.
+#include "gui/main_template.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
-#include "gui/main_template.h"
 #include "test_support.h"
 
 #include <QAccessible>
@@ -56,7 +56,7 @@ private:
 bool ListsAUnit(CZRDetectorDlg& w, Family f) {
     CUnitPeer peer(f);
     w.SetCheck(Info(f).buttonId, true);
-    w.OnBnClickedSearch();
+    SearchNow(w);
     if (!peer.NextBroadcast())
         return false;
     peer.Reply(f == Family::Relay ? RelayInfo(0x01, {10, 0, 0, 1}, "unit")

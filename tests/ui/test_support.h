@@ -2,15 +2,15 @@
 // Shared pieces of the window tests: a recording of debug lines and messages, fake
 // adapters, and a peer that plays units over real UDP on loopback. The tests run in a
 // private network namespace, so the fixed family ports are theirs alone.
-#include "core/control_ids.h"
-#include "gui/main_window.h"
 #include "core/adapters.h"
+#include "core/control_ids.h"
 #include "core/families.h"
+#include "gui/dialog_base.h"
+#include "gui/main_window.h"
+#include "gui/message_box.h"
 #include "platform/adapter_query.h"
 #include "platform/arp_flush.h"
 #include "platform/debug_output.h"
-#include "gui/dialog_base.h"
-#include "gui/message_box.h"
 #include "platform/udp_socket.h"
 
 #include <QApplication>
@@ -200,6 +200,31 @@ inline Bytes DeviceFind(orv::Family family, std::uint16_t macTail, std::array<st
     return b;
 }
 
+// Processes events until `done` holds or `timeoutMs` passes; says whether it held.
+template <typename Done> bool WaitUntil(Done done, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+// Shown and active, as the user has it in front of them.
+inline void ShowActive(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// A search run to its end: the search datagram is out and the commands are back.
+inline bool SearchNow(orv::CZRDetectorDlg& w) {
+    w.OnBnClickedSearch();
+    return WaitUntil([&w] { return !w.SearchPending(); });
+}
+
 // The window listing units of one family that a peer plays over real UDP on loopback,
 // with the ARP flush counted instead of run.
 class CUnitsFixture {
@@ -212,7 +237,7 @@ public:
         relay.NextBroadcast();
         if (f != orv::Family::Relay) {
             QTest::mouseClick(w->control(orv::Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
-            w->OnBnClickedSearch();
+            SearchNow(*w);
             peer.NextBroadcast();
         }
     }

@@ -2,10 +2,10 @@
 // Builds the main window's template (or the About box) with sample content and saves a
 // screenshot. --all also shows the controls that start hidden.
 #include "gui/about_dlg.h"
-#include "gui/ip_address_ctrl.h"
 #include "gui/dialog_base.h"
-#include "platform/ui_language.h"
+#include "gui/ip_address_ctrl.h"
 #include "gui/main_template.h"
+#include "platform/ui_language.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,239 @@
+#include "engine/engine.h"
+
+#include "core/datagrams.h"
+#include "platform/debug_output.h"
+#include "platform/sleep.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace orv {
+
+namespace {
+// A full segment answers a search with up to 511 replies back to back while each one
+// waits for its hand-off; room for all of them, as far as the kernel lets a normal
+// process have it.
+constexpr int RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024;
+constexpr int QUIT_GRACE_MS = 200;
+constexpr int RESTART_PAUSE_MS = 300;
+} // namespace
+
+CEngine::CEngine(QObject* parent) : QObject(parent) {
+    for (PendingSearch& s : m_searches) {
+        s.timer.setSingleShot(true);
+        connect(&s.timer, &QTimer::timeout, this, [&s] {
+            auto step = std::move(s.next);
+            s.next = nullptr;
+            if (step)
+                step();
+        });
+    }
+}
+
+CEngine::~CEngine() {
+    if (!m_shutDown)
+        Shutdown(200);
+}
+
+bool CEngine::OpenSocket(Family f) {
+    CUdpSocket& sock = m_sockets[Index(f)];
+    if (!sock.Open())
+        return false;
+    sock.SetReceiveBuffer(RECEIVE_BUFFER_BYTES);
+    return true;
+}
+
+bool CEngine::OpenSockets(Family* failed) {
+    m_shutDown = false;
+    for (Family f : ALL_FAMILIES)
+        if (!OpenSocket(f)) {
+            if (failed)
+                *failed = f;
+            return false;
+        }
+    return true;
+}
+
+void CEngine::Bind(const std::string& address) {
+    m_address = address;
+    BindErrors errors{};
+    for (Family f : ALL_FAMILIES) {
+        CUdpSocket& sock = m_sockets[Index(f)];
+        int& error = errors[Index(f)];
+        error = EBADF; // stays so for a socket that could not be created
+        const bool bound = sock.IsOpen() && sock.Bind(address, Info(f).port, &error);
+        if (f == Family::Relay)
+            DebugOutput((bound ? "HHHHHHHHHHHHH Bind Success............. "
+                               : "HHHHHHHHHHHHH Bind Error............. ") +
+                        address);
+    }
+    emit bindFinished(errors);
+}
+
+void CEngine::Rebind(const std::string& address) {
+    // A receiver must be gone before its socket is closed: on Linux closing a socket
+    // does not wake a thread waiting on it, and the descriptor number may be reused.
+    for (Family f : ALL_FAMILIES) {
+        m_searches[Index(f)].timer.stop();
+        m_searches[Index(f)].next = nullptr;
+        m_searches[Index(f)].pending = m_searches[Index(f)].again = false;
+        StopReceiver(f);
+        m_sockets[Index(f)].Close();
+    }
+    for (Family f : ALL_FAMILIES)
+        OpenSocket(f);
+    Bind(address);
+}
+
+bool CEngine::AnySearchPending() const {
+    return std::any_of(m_searches.begin(), m_searches.end(),
+                       [](const PendingSearch& s) { return s.pending; });
+}
+
+bool CEngine::ReceiverRunning(Family f) const {
+    const auto& receiver = m_receivers[Index(f)];
+    return receiver && receiver->Running();
+}
+
+void CEngine::After(Family f, int ms, std::function<void()> step) {
+    PendingSearch& s = m_searches[Index(f)];
+    NoteWait(ms);
+    s.next = std::move(step);
+    s.timer.start(ScaledMilliseconds(ms));
+}
+
+bool CEngine::Search(Family f) {
+    CUdpSocket& sock = m_sockets[Index(f)];
+    if (!sock.IsOpen())
+        return false;
+    PendingSearch& s = m_searches[Index(f)];
+    if (s.pending) {
+        s.again = true;
+        return true;
+    }
+    s.pending = true;
+    emit searchStarted(f);
+    auto& receiver = m_receivers[Index(f)];
+    if (receiver && receiver->Running()) {
+        // Ask it to end by itself first; whatever it is doing after the grace, it is
+        // stopped (through its wake-up descriptor).
+        receiver->ExpectQuit();
+        sock.SetBroadcast(false);
+        sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+        After(f, QUIT_GRACE_MS, [this, f] {
+            StopReceiver(f);
+            After(f, RESTART_PAUSE_MS, [this, f] { StartReceiverAndBroadcast(f); });
+        });
+    } else {
+        // It ended by itself, or there was none: nobody to ask and nothing to wait for.
+        StopReceiver(f);
+        After(f, RESTART_PAUSE_MS, [this, f] { StartReceiverAndBroadcast(f); });
+    }
+    return true;
+}
+
+void CEngine::StartReceiverAndBroadcast(Family f) {
+    CUdpSocket& sock = m_sockets[Index(f)];
+    PendingSearch& s = m_searches[Index(f)];
+    // What is still queued belongs to the previous search, including a quit datagram
+    // that a receiver stopped inside its hand-off never read: left there it would end
+    // the new receiver at once.
+    sock.DiscardPending();
+    auto receiver = std::make_unique<CReceiver>(f, sock, *m_tables[Index(f)], m_handOffQueue,
+                                                [this, f](HandOffEvent e) { OnHandOff(f, e); });
+    if (receiver->Start())
+        m_receivers[Index(f)] = std::move(receiver);
+    emit tableCleared(f);
+    sock.SetBroadcast(true);
+    if (f == Family::Relay)
+        DebugOutput("HHHHHHHHHHHHH Send G command.............");
+    sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
+    if (f == Family::Relay)
+        DebugOutput("HHHHHHHHHHHHH Send G command.............2");
+    s.pending = false;
+    emit searchDone(f);
+    if (std::exchange(s.again, false))
+        Search(f);
+}
+
+void CEngine::OnHandOff(Family f, HandOffEvent event) {
+    // Late events of a receiver that a pending search is replacing belong to the old
+    // search; the table they refer to is about to be emptied.
+    if (m_searches[Index(f)].pending)
+        return;
+    switch (event) {
+    case HandOffEvent::Stored:
+        emit unitStored(f);
+        break;
+    case HandOffEvent::Conflict:
+        emit answerConflict(f);
+        break;
+    case HandOffEvent::RelayAck:
+        if (f != Family::Relay)
+            break;
+        if (!m_relayAckExpected) {
+            // Nothing of ours waits for it: a stray or forged one must not make us search.
+            ++m_ignoredAcks;
+            break;
+        }
+        m_relayAckExpected = false;
+        emit relayAcknowledged();
+        break;
+    }
+}
+
+bool CEngine::Send(Family f, SendKind kind, std::span<const std::uint8_t> record) {
+    CUdpSocket& sock = m_sockets[Index(f)];
+    if (!sock.IsOpen())
+        return false;
+    sock.SetBroadcast(true);
+    sock.SendTo(record, BROADCAST_ADDRESS, Info(f).port);
+    if (kind == SendKind::RelaySet)
+        m_relayAckExpected = true;
+    emit sent(f, kind);
+    return true;
+}
+
+void CEngine::StopReceiver(Family f) {
+    auto& receiver = m_receivers[Index(f)];
+    if (receiver) {
+        receiver->Stop();
+        receiver.reset();
+    }
+}
+
+void CEngine::QuitReceiver(Family f, int graceMs) {
+    if (!m_receivers[Index(f)])
+        return;
+    if (!m_receivers[Index(f)]->Running()) {
+        StopReceiver(f);
+        return;
+    }
+    m_receivers[Index(f)]->ExpectQuit();
+    CUdpSocket& sock = m_sockets[Index(f)];
+    sock.SetBroadcast(false);
+    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+    PlatformSleep(graceMs);
+    StopReceiver(f);
+}
+
+void CEngine::Shutdown(int waitBeforeCloseMs) {
+    for (PendingSearch& s : m_searches) {
+        s.timer.stop();
+        s.next = nullptr;
+        s.pending = s.again = false;
+    }
+    for (Family f : ALL_FAMILIES) {
+        CUdpSocket& sock = m_sockets[Index(f)];
+        if (!sock.IsOpen()) {
+            StopReceiver(f);
+            continue;
+        }
+        QuitReceiver(f, 100);
+        PlatformSleep(waitBeforeCloseMs);
+        sock.Close();
+    }
+    m_shutDown = true;
+}
+
+} // namespace orv
