@@ -206,6 +206,10 @@ private:
     // that row later is used only while it is still that unit.
     std::array<std::uint8_t, 6> m_selectedMac{};
     bool m_closed = false;
+    // A search that started before the window was active had the adapter list off when
+    // the window took the focus; it gets the focus once the search is done, as it would
+    // have without the search.
+    bool m_startFocusPending = false;
 
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusLabel = nullptr;

@@ -61,6 +61,8 @@ void CZRDetectorDlg::UpdateCommandStates() {
     const bool searching = m_engine.AnySearchPending();
     // After a send, the units take the new settings until the search that follows; what
     // the user starts typing meanwhile would be emptied by it.
+    if (searching && !isActiveWindow())
+        m_startFocusPending = true;
     const bool waiting =
         m_searchTimer.isActive() || m_relayRefreshTimer.isActive() || m_relayRefreshSearching;
     for (int id : {IDC_SEARCH, IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3, IDC_ADAPTER,
@@ -68,6 +70,9 @@ void CZRDetectorDlg::UpdateCommandStates() {
         EnableControl(id, !searching);
     EnableControl(IDC_SAVE_SETTING, !searching && !waiting);
     EnableControl(IDC_LIST, !searching && !waiting);
+    if (!searching && std::exchange(m_startFocusPending, false))
+        if (QWidget* adapters = control(IDC_ADAPTER))
+            adapters->setFocus(Qt::OtherFocusReason);
 }
 
 void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
