@@ -1,9 +1,9 @@
 // Save Setting and Change Password over real UDP: the exact bytes a unit receives, the
 // messages shown, and that nothing at all is sent when a check fails.
 #include "core/control_ids.h"
-#include "gui/main_window.h"
-#include "gui/ip_address_ctrl.h"
 #include "core/ub_records.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/main_window.h"
 #include "platform/arp_flush.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -371,6 +371,37 @@ private slots:
         QVERIFY2(fx.rec.MessageTexts().front().startsWith(fieldName + " has characters"),
                  qPrintable(fx.rec.MessageTexts().front()));
         QVERIFY(fx.rec.MessageTexts().front().contains("CP1252"));
+    }
+
+    // Only what the user can edit is refused; a disabled field goes out as the code page
+    // holds it, with '?' for what it lacks.
+    void disabledFieldsAreSentNotRefused_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("serverMode");
+        QTest::newRow("UB2 name") << int(Family::Ub2) << int(IDC_NAME) << int(ub::NAME) << false;
+        QTest::newRow("UB relay address in server mode")
+            << int(Family::Ub) << int(IDC_RELAY1) << int(ub::RELAY1_ADDR) << true;
+    }
+    void disabledFieldsAreSentNotRefused() {
+        QFETCH(int, family);
+        QFETCH(int, field);
+        QFETCH(int, offset);
+        QFETCH(bool, serverMode);
+        CSaveFixture fx(static_cast<Family>(family));
+        fx.List({Device(static_cast<Family>(family), 0x4D5E)});
+        fx.Select(0);
+        if (serverMode)
+            QTest::mouseClick(fx.w->control(IDC_MODE_SERVER), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!fx.w->IsControlEnabled(field));
+        fx.w->SetControlText(field, QString::fromUtf8("ab가c"));
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{});
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        QCOMPARE(Slice(*sent, static_cast<std::size_t>(offset), 6), (Bytes{'a', 'b', '?', 'c', 0, 0}));
     }
 
     void aNewPasswordTheCodePageCannotHoldIsRefused() {
