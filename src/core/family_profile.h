@@ -2,6 +2,7 @@
 // Everything that differs between the four families, as data: one profile per family.
 // Code asks the profile ("does this family have a second relay address?") instead of
 // asking which family it is.
+#include "core/control_ids.h"
 #include "core/families.h"
 #include "core/message_ids.h"
 #include "core/relay_records.h"
@@ -66,6 +67,19 @@ struct PanelShape {
     Switch companyIdEnabled;
     Switch relay2Shown; // the second relay address and its label
 };
+
+// What each mode shows: its button, the label of the first relay address, and whether
+// that address and the port can be edited (a server is not told where to report).
+struct ModeView {
+    int button;
+    MessageId relay1Label;
+    bool relayEditable;
+};
+inline constexpr std::array<ModeView, 3> MODE_VIEWS = {{
+    {IDC_MODE_CLIENT, STR_RELAY1_LABEL_CLIENT, true},
+    {IDC_MODE_STANDALONE, STR_RELAY1_LABEL_STANDALONE, true},
+    {IDC_MODE_SERVER, STR_RELAY1_LABEL_SERVER, false},
+}};
 
 // The messages of the device save checks, in the order the checks run; MSG_NONE where
 // the family has no such check.
@@ -298,6 +312,14 @@ inline constexpr std::array<FamilyProfile, 4> FAMILY_PROFILES = {{
 
 constexpr const FamilyProfile& Profile(Family f) {
     return FAMILY_PROFILES[static_cast<std::size_t>(f)];
+}
+
+// The label of the first relay address when a unit of the family reports `mode`: the
+// family's own in client mode. MSG_NONE for a mode without a view.
+constexpr MessageId ModeLabel(const FamilyProfile& p, std::uint8_t mode) {
+    if (mode >= MODE_VIEWS.size())
+        return MSG_NONE;
+    return mode == UB_MODE_CLIENT ? p.clientModeLabel : MODE_VIEWS[mode].relay1Label;
 }
 
 // The fixed datagram as bytes.
