@@ -49,6 +49,13 @@ enum MainControlId : int {
     IDC_STA_DHCP = 1049,
 };
 
+// Controls of the change-password dialog (template 130).
+inline constexpr int IDC_CHPASS_CURRENT = 1015;
+inline constexpr int IDC_CHPASS_APPLY = 1016;
+inline constexpr int IDC_CHPASS_NEW = 1017;
+inline constexpr int IDC_CHPASS_RETYPE = 1018;
+inline constexpr int IDC_CHPASS_CLOSE = 1019;
+
 inline constexpr int ID_TIMER_SEARCH = 676;
 inline constexpr int IDM_ABOUTBOX = 16; // system-menu command
 

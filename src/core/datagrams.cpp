@@ -1,17 +1,13 @@
 #include "core/datagrams.h"
 
+#include "core/family_profile.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace orv {
 
 namespace {
-
-Bytes DeviceWordRecord(Family family, const char* word) {
-    Bytes b(Info(family).recordSize, 0);
-    std::memcpy(b.data(), word, 4);
-    return b;
-}
 
 bool WordIs(std::span<const std::uint8_t> d, const char* w) {
     return std::memcmp(d.data(), w, 4) == 0;
@@ -60,15 +56,11 @@ Classified ClassifyDevice(std::span<const std::uint8_t> d, bool fromLoopback) {
 } // namespace
 
 Bytes BuildSearchDatagram(Family family) {
-    if (family == Family::Relay)
-        return {RELAY_STX, RELAY_CMD_GET, RELAY_ETX};
-    return DeviceWordRecord(family, "FIND");
+    return BuildWordDatagram(Profile(family).search);
 }
 
 Bytes BuildQuitDatagram(Family family) {
-    if (family == Family::Relay)
-        return {RELAY_STX, RELAY_CMD_QUIT, RELAY_ETX};
-    return DeviceWordRecord(family, "QUIT");
+    return BuildWordDatagram(Profile(family).quit);
 }
 
 Classified ClassifyDatagram(Family family, std::span<const std::uint8_t> data, std::size_t received,
@@ -79,7 +71,7 @@ Classified ClassifyDatagram(Family family, std::span<const std::uint8_t> data, s
         return {};
     // Only the received bytes count, also when the caller passes its whole buffer.
     const auto d = data.first(received);
-    if (family == Family::Relay)
+    if (!Profile(family).isDevice)
         return ClassifyRelay(d, fromLoopback);
     if (received != Info(family).recordSize)
         return {};

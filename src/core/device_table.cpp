@@ -1,5 +1,6 @@
 #include "core/device_table.h"
 
+#include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
 
@@ -29,7 +30,8 @@ bool CDeviceTable::SameSender(std::uint32_t i, std::uint32_t sender) const {
     const std::uint8_t* r = Slot(i);
     if (sender == Ipv4Value({r + Info(m_family).ipOffset, 4}))
         return true;
-    return m_family == Family::Ub3 && sender == Ipv4Value({r + ub::STA_IP, 4});
+    // A unit with Wi-Fi may also answer from its station address.
+    return Profile(m_family).hasWifi && sender == Ipv4Value({r + ub::STA_IP, 4});
 }
 
 bool CDeviceTable::SameContents(std::uint32_t i, std::span<const std::uint8_t> record) const {

@@ -1,5 +1,6 @@
 #include "core/list_cells.h"
 
+#include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
 
@@ -22,39 +23,47 @@ const std::array<ListColumn, LIST_COLUMNS> LIST_COLUMN_SPEC = {{
 }};
 
 namespace {
-// Where the shown fields sit, per family. Relay servers put the gateway before the mask.
-struct RowLayout {
-    std::size_t name, nameSize, mac, ip, netmask, gateway, dhcp;
-    bool dhcpSigned;
-};
-constexpr RowLayout RELAY_ROW{20, 16, 2, 8, 16, 12, 36, true};
-constexpr RowLayout DEVICE_ROW{64, 28, 6, 12, 16, 20, 24, false};
 
-// Station interface of UB3 devices.
-constexpr std::size_t UB3_STA_MAC = 308, UB3_STA_IP = 314, UB3_STA_NETMASK = 318, UB3_STA_GATEWAY = 322,
-                      UB3_STA_DHCP = 326;
+std::string CellText(const CellSource& c, std::span<const std::uint8_t> r, std::uint32_t index,
+                     const CTextCodec& codec) {
+    // A record too short for the cell's field shows it empty rather than read past its end.
+    if (c.kind != CellKind::Empty && c.kind != CellKind::RowNumber &&
+        (c.offset > r.size() || c.size > r.size() - c.offset))
+        return {};
+    const auto field = r.subspan(c.offset, c.size);
+    switch (c.kind) {
+    case CellKind::Empty:
+        break;
+    case CellKind::RowNumber:
+        return std::to_string(index + 1);
+    case CellKind::TextEmptyRule:
+        // A device reports an erased text as FF FF; the list shows it empty, as the panel does.
+        if (ub::ReadsAsEmpty(field))
+            return {};
+        return codec.Decode(field);
+    case CellKind::Text:
+        return codec.Decode(field);
+    case CellKind::Mac:
+        return MacText(field, false);
+    case CellKind::Ipv4:
+        return Ipv4Text(field);
+    case CellKind::SignedByte:
+        return std::to_string(static_cast<std::int8_t>(field[0]));
+    case CellKind::UnsignedByte:
+        return std::to_string(field[0]);
+    }
+    return {};
+}
+
 } // namespace
 
 RowCells ListRowCells(Family family, std::span<const std::uint8_t> r, std::uint32_t index,
                       const CTextCodec& codec) {
-    const RowLayout& l = family == Family::Relay ? RELAY_ROW : DEVICE_ROW;
+    static_assert(LIST_COLUMN_COUNT == LIST_COLUMNS);
+    const ListColumnSources& columns = Profile(family).columns;
     RowCells c;
-    c[0] = std::to_string(index + 1);
-    // A device reports an erased name as FF FF; the list shows it empty, as the panel does.
-    const auto name = r.subspan(l.name, l.nameSize);
-    c[1] = family != Family::Relay && ub::ReadsAsEmpty(name) ? std::string() : codec.Decode(name);
-    c[2] = MacText(r.subspan(l.mac, 6), false);
-    c[3] = Ipv4Text(r.subspan(l.ip, 4));
-    c[4] = Ipv4Text(r.subspan(l.netmask, 4));
-    c[5] = Ipv4Text(r.subspan(l.gateway, 4));
-    c[6] = l.dhcpSigned ? std::to_string(static_cast<std::int8_t>(r[l.dhcp])) : std::to_string(r[l.dhcp]);
-    if (family == Family::Ub3) {
-        c[7] = MacText(r.subspan(UB3_STA_MAC, 6), false);
-        c[8] = Ipv4Text(r.subspan(UB3_STA_IP, 4));
-        c[9] = Ipv4Text(r.subspan(UB3_STA_NETMASK, 4));
-        c[10] = Ipv4Text(r.subspan(UB3_STA_GATEWAY, 4));
-        c[11] = std::to_string(r[UB3_STA_DHCP]);
-    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        c[i] = CellText(columns[i], r, index, codec);
     return c;
 }
 

@@ -1,5 +1,6 @@
 #include "core/registration_form.h"
 
+#include "core/message_ids.h"
 #include "core/text_codec.h"
 
 namespace orv {
@@ -68,11 +69,11 @@ std::vector<int> RegistrationAnswerMessages(std::string_view answer) {
         answer.remove_suffix(1);
     std::vector<int> ids;
     if (answer.find("double") != std::string_view::npos)
-        ids.push_back(134);
+        ids.push_back(MSG_REG_DUPLICATE);
     if (answer.find("fail") != std::string_view::npos)
-        ids.push_back(135);
+        ids.push_back(MSG_REG_FAILED);
     if (answer.find("first") != std::string_view::npos)
-        ids.push_back(136);
+        ids.push_back(MSG_REG_DONE);
     return ids;
 }
 

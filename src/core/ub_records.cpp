@@ -1,6 +1,7 @@
 #include "core/ub_records.h"
 
 #include "core/conversions.h"
+#include "core/family_profile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,9 +34,6 @@ std::uint8_t Byte(RecordView r, std::size_t offset) {
 bool FieldFits(std::span<const std::uint8_t> r, std::size_t offset, std::size_t size) {
     return offset <= r.size() && size <= r.size() - offset;
 }
-
-constexpr std::array<std::size_t, 2> UB_EMPTY_RULE = {RELAY1_ADDR, NAME};
-constexpr std::array<std::size_t, 4> UB2_EMPTY_RULE = {RELAY1_ADDR, RELAY2_ADDR, NAME, COMPANY_ID};
 
 } // namespace
 
@@ -135,16 +133,7 @@ bool WifiSupported(RecordView r) {
 }
 
 std::span<const std::size_t> EmptyRuleFields(Family family) {
-    switch (family) {
-    case Family::Ub:
-    case Family::Ub3:
-        return UB_EMPTY_RULE;
-    case Family::Ub2:
-        return UB2_EMPTY_RULE;
-    case Family::Relay:
-        break;
-    }
-    return {};
+    return Profile(family).emptyRuleFields;
 }
 
 void ApplyEmptyRule(Family family, std::span<std::uint8_t> record) {
@@ -181,10 +170,6 @@ void CopyStoredPassword(RecordView stored, std::span<std::uint8_t> record) {
 namespace orv {
 
 namespace {
-
-bool IsDeviceFamily(Family family) {
-    return family != Family::Relay;
-}
 
 Bytes ZeroRecord(Family family, std::string_view word) {
     Bytes r(Info(family).recordSize, 0);
@@ -236,7 +221,7 @@ void PutWifiBlock(Bytes& r, std::span<const std::uint8_t> stored, const SetRecor
 
 Bytes BuildPassRecord(Family family, std::span<const std::uint8_t> storedFind,
                       std::string_view newPasswordBytes) {
-    if (!IsDeviceFamily(family))
+    if (!Profile(family).isDevice)
         return {};
     Bytes r = ZeroRecord(family, "PASS");
     Put(r, ub::MAC, ub::Mac(storedFind));
@@ -246,7 +231,7 @@ Bytes BuildPassRecord(Family family, std::span<const std::uint8_t> storedFind,
 
 Bytes BuildSetRecord(Family family, std::span<const std::uint8_t> storedFind, const SetRecordFields& f) {
     using namespace ub;
-    if (!IsDeviceFamily(family))
+    if (!Profile(family).isDevice)
         return {};
     Bytes r = ZeroRecord(family, "SETT");
     Put(r, MAC, Mac(storedFind));
@@ -256,16 +241,16 @@ Bytes BuildSetRecord(Family family, std::span<const std::uint8_t> storedFind, co
     r[DHCP] = f.dhcp ? 1 : 0;
     Put(r, NEW_MAC, f.newMac);
     PutRelayAddress(r, RELAY1_SLOTS, f.relay1Addr);
-    // UB2 units have no mode choice: they are always told client mode.
-    r[MODE] = family == Family::Ub2 ? UB_MODE_CLIENT : f.mode;
+    // Units without a mode choice are always told client mode.
+    r[MODE] = Profile(family).hasModeChoice ? f.mode : UB_MODE_CLIENT;
     WriteRelayPort(r, f.relayPort);
     WriteText(r, NAME, NAME_SIZE, TEXT_LIMIT, f.name);
     CopyStoredPassword(storedFind, r);
-    if (family == Family::Ub2) {
+    if (Profile(family).hasRelay2)
         PutRelayAddress(r, RELAY2_SLOTS, f.relay2Addr);
+    if (Profile(family).hasCompanyId)
         WriteText(r, COMPANY_ID, COMPANY_ID_SIZE, COMPANY_ID_SIZE - 1, COMPANY_ID_WORD);
-    }
-    if (family == Family::Ub3)
+    if (Profile(family).hasWifi)
         PutWifiBlock(r, storedFind, f);
     return r;
 }

@@ -1,29 +1,35 @@
 // Change Password (1017): sends a unit of the device families its new password.
 #include "core/control_ids.h"
-#include "core/ub_records.h"
+#include "core/family_profile.h"
+#include "core/save_checks.h"
 #include "gui/changepass_dlg.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "gui/panel_reader.h"
 
 #include <QTreeWidget>
 
 namespace orv {
 
 void CZRDetectorDlg::OnChangePassword() {
-    if (FamilyChecked(Family::Relay)) {
-        ShowMessage(130, this);
-        return;
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f))
+            continue;
+        if (const auto refused = CheckPasswordFamily(f)) {
+            ShowCheckMessage(*this, *refused);
+            return;
+        }
     }
     if (m_selectedRow < 0) {
-        ShowMessage(112, this);
+        ShowMessage(MSG_SERVER_NOT_SELECTED, this);
         return;
     }
-    for (Family f : {Family::Ub, Family::Ub2, Family::Ub3}) {
-        if (!FamilyChecked(f))
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f) || !Profile(f).hasPassword)
             continue;
         const std::uint8_t* selected = SelectedRecord(f);
         if (!selected) {
-            ShowMessage(112, this);
+            ShowMessage(MSG_SERVER_NOT_SELECTED, this);
             return;
         }
         if (!ConfirmConflictedTarget(f))
@@ -32,16 +38,15 @@ void CZRDetectorDlg::OnChangePassword() {
         // even if a search refills the table while the dialog is open.
         const Bytes unit(selected, selected + Info(f).recordSize);
         CChangepassDlg dialog(m_codec, this);
-        dialog.SetCurrentPassword(DeviceText(ub::Password(unit)));
+        dialog.SetCurrentPassword(QString::fromStdString(DevicePassword(unit, m_codec)));
         if (dialog.exec() != QDialog::Accepted)
             return;
         if (!SelectedRecord(f)) {
             // The list was emptied by a search meanwhile: the unit is no longer the one on screen.
-            ShowMessage(112, this);
+            ShowMessage(MSG_SERVER_NOT_SELECTED, this);
             return;
         }
-        const Bytes record = BuildPassRecord(
-            f, unit, m_codec.Encode(dialog.NewPassword().toStdString(), ub::NEW_PASSWORD_LIMIT));
+        const Bytes record = BuildPasswordChange(f, unit, dialog.NewPassword().toStdString(), m_codec);
         SendAndWait(f, SendKind::Password, record);
         return;
     }

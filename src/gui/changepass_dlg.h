@@ -4,7 +4,6 @@
 #include "gui/dialog_base.h"
 
 #include <QString>
-#include <cstddef>
 
 namespace orv {
 
@@ -13,9 +12,6 @@ class CTextCodec;
 class CChangepassDlg : public CDialogBase {
     Q_OBJECT
 public:
-    // The unit's password field holds 15 bytes and its terminating NUL.
-    static constexpr std::size_t MAX_PASSWORD_BYTES = 15;
-
     // `codec` is the device code page, in which the length limit counts bytes; it must
     // outlive the dialog.
     explicit CChangepassDlg(const CTextCodec& codec, QWidget* parent = nullptr);

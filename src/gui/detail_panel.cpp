@@ -1,7 +1,7 @@
 // The detail panel under the list: what the selected unit reports, and the DHCP box.
 #include "core/control_ids.h"
+#include "core/family_profile.h"
 #include "core/formats.h"
-#include "core/relay_records.h"
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
@@ -15,9 +15,20 @@ namespace orv {
 
 namespace {
 constexpr std::array<int, 3> ADDRESS_FIELDS = {IDC_IP, IDC_NETMASK, IDC_GATEWAY};
-// Record offsets of IP, subnet mask and gateway. Relay servers keep the gateway first.
-constexpr std::array<std::size_t, 3> RELAY_ADDRESS_OFFSETS = {relay::IP, relay::NETMASK, relay::GATEWAY};
-constexpr std::array<std::size_t, 3> DEVICE_ADDRESS_OFFSETS = {ub::IP, ub::NETMASK, ub::GATEWAY};
+
+// The mode buttons, the label of the first relay address and whether it and the port can
+// be edited, for the mode a unit of the family reports. An unknown mode leaves them as
+// they are.
+void ShowModeOf(CDialogBase& w, const FamilyProfile& p, std::uint8_t mode) {
+    const MessageId label = ModeLabel(p, mode);
+    if (label == MSG_NONE)
+        return;
+    w.SetControlText(IDC_RELAY1_LABEL, LoadString(label));
+    for (const ModeView& view : MODE_VIEWS)
+        w.SetCheck(view.button, view.button == MODE_VIEWS[mode].button);
+    w.EnableControl(IDC_RELAY1, MODE_VIEWS[mode].relayEditable);
+    w.EnableControl(IDC_PORT, MODE_VIEWS[mode].relayEditable);
+}
 } // namespace
 
 std::uint32_t CZRDetectorDlg::IpField(int id) const {
@@ -46,9 +57,10 @@ const std::uint8_t* CZRDetectorDlg::SelectedRecord(Family f) const {
 }
 
 void CZRDetectorDlg::SetAddressFields(Family f, const std::uint8_t* r) {
-    const auto& offsets = f == Family::Relay ? RELAY_ADDRESS_OFFSETS : DEVICE_ADDRESS_OFFSETS;
-    for (std::size_t i = 0; i < ADDRESS_FIELDS.size(); ++i)
-        SetIpField(ADDRESS_FIELDS[i], Ipv4Value({r + offsets[i], 4}));
+    const RecordLayout& l = Profile(f).layout;
+    SetIpField(IDC_IP, Ipv4Value({r + l.ip, 4}));
+    SetIpField(IDC_NETMASK, Ipv4Value({r + l.netmask, 4}));
+    SetIpField(IDC_GATEWAY, Ipv4Value({r + l.gateway, 4}));
 }
 
 void CZRDetectorDlg::EnableAddressFields(bool enable) {
@@ -100,11 +112,13 @@ void CZRDetectorDlg::OnLvnItemchangedList(int row) {
         if (FamilyChecked(f) && row >= 0 && static_cast<std::uint32_t>(row) < Table(f).Count())
             std::copy_n(Table(f).Record(static_cast<std::uint32_t>(row)).data() + Info(f).macOffset, 6,
                         m_selectedMac.begin());
-    if (FamilyChecked(Family::Relay))
-        FillFromRelayTable();
-    for (Family f : {Family::Ub, Family::Ub2, Family::Ub3}) {
+    for (Family f : ALL_FAMILIES) {
         if (!FamilyChecked(f))
             continue;
+        if (!Profile(f).isDevice) {
+            FillFromRelayTable();
+            continue;
+        }
         FillFromDeviceTable(f);
         controlAs<QComboBox>(IDC_REG_TYPE)->setCurrentIndex(-1);
     }
@@ -115,10 +129,11 @@ void CZRDetectorDlg::FillFromRelayTable() {
     if (!r) {
         ClearPanel();
     } else {
+        const RecordLayout& l = Profile(Family::Relay).layout;
         SetAddressFields(Family::Relay, r);
-        SetControlText(IDC_MAC, QString::fromStdString(MacText({r + relay::MAC, 6}, true)));
-        SetControlText(IDC_NAME, DeviceText({r + relay::NAME, relay::NAME_SIZE}));
-        const bool dhcp = RelayDhcpOn({r, RELAY_INFO_SIZE});
+        SetControlText(IDC_MAC, QString::fromStdString(MacText({r + l.mac, 6}, true)));
+        SetControlText(IDC_NAME, DeviceText({r + l.name, l.nameSize}));
+        const bool dhcp = r[l.dhcp] == 1;
         SetCheck(IDC_DHCP, dhcp);
         m_shownDhcp = dhcp ? 1 : 0;
         EnableAddressFields(!dhcp);
@@ -126,52 +141,32 @@ void CZRDetectorDlg::FillFromRelayTable() {
     RecordShownValues();
 }
 
-void CZRDetectorDlg::ShowMode(std::uint8_t mode, bool sms) {
-    struct ModeView {
-        int button;
-        int label;
-        bool relayEditable;
-    };
-    static constexpr std::array<ModeView, 3> MODES = {{
-        {IDC_MODE_CLIENT, 139, true},
-        {IDC_MODE_STANDALONE, 140, true},
-        {IDC_MODE_SERVER, 141, false},
-    }};
-    if (mode >= MODES.size())
-        return; // an unknown mode leaves the controls as they are
-    const ModeView& m = MODES[mode];
-    SetControlText(IDC_RELAY1_LABEL, LoadString(sms && mode == UB_MODE_CLIENT ? 142 : m.label));
-    for (const ModeView& other : MODES)
-        SetCheck(other.button, other.button == m.button);
-    EnableControl(IDC_RELAY1, m.relayEditable);
-    EnableControl(IDC_PORT, m.relayEditable);
-}
-
 void CZRDetectorDlg::FillFromDeviceTable(Family f) {
+    const FamilyProfile& p = Profile(f);
     const std::uint8_t* stored = SelectedRecord(f);
     if (!stored) {
         ClearPanel();
-        if (f == Family::Ub3)
+        if (p.hasWifi)
             EnableWifiBlock(false);
         RecordShownValues();
         return;
     }
     // Erased device storage reads FF FF: the texts read empty (the accessors see to that),
     // and the stored answer stays as it came.
-    const std::span<const std::uint8_t> r(stored, Info(f).recordSize);
-    if (f == Family::Ub3)
+    const std::span<const std::uint8_t> r(stored, p.info.recordSize);
+    if (p.hasWifi)
         EnableWifiBlock(ub::WifiSupported(r));
     SetAddressFields(f, r.data());
     SetControlText(IDC_MAC, QString::fromStdString(MacText(ub::Mac(r), true)));
     SetControlText(IDC_RELAY1, DeviceText(ub::Relay1Addr(r)));
-    if (f == Family::Ub2)
+    if (p.hasRelay2)
         SetControlText(IDC_RELAY2, DeviceText(ub::Relay2Addr(r)));
     SetControlText(IDC_PORT, QString::number(ub::RelayPort(r)));
     SetControlText(IDC_NAME, DeviceText(ub::Name(r)));
-    if (f == Family::Ub2)
+    if (p.hasCompanyId)
         SetControlText(IDC_COMPANY_ID, DeviceText(ub::CompanyId(r)));
 
-    if (f == Family::Ub3) {
+    if (p.hasWifi) {
         SetCheck(IDC_AP_MODE, ub::ApEnabled(r));
         SetCheck(IDC_STA_MODE, ub::StaEnabled(r));
         SetControlText(IDC_AP_SSID, DeviceText(ub::ApSsid(r)));
@@ -203,7 +198,7 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
     const bool dhcp = ub::DhcpOn(r);
     SetCheck(IDC_DHCP, dhcp);
     EnableAddressFields(!dhcp);
-    ShowMode(ub::Mode(r), f == Family::Ub2);
+    ShowModeOf(*this, p, ub::Mode(r));
     RecordShownValues();
 }
 

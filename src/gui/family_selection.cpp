@@ -1,7 +1,7 @@
-// The family buttons shape the panel for one family; the mode buttons relabel and switch
-// the first relay-server address.
+// The family buttons shape the panel for one family, as its profile says; the mode
+// buttons relabel and switch the first relay-server address.
 #include "core/control_ids.h"
-#include "core/ub_records.h"
+#include "core/family_profile.h"
 #include "gui/main_window.h"
 #include "platform/string_table.h"
 
@@ -10,97 +10,80 @@
 namespace orv {
 
 namespace {
-const QStringList RL_TYPES = {"RL_SWITCH", "RL_PUSH", "RL_SOCKET"};
-const QStringList SMS_TYPES = {"SMS_SWITCH", "SMS_PUSH", "SMS_SOCKET"};
-} // namespace
 
-void CZRDetectorDlg::SetRegistrationTypes(const QStringList& types) {
-    auto* combo = controlAs<QComboBox>(IDC_REG_TYPE);
+void SetEnabled(CDialogBase& w, int id, Switch s) {
+    if (s != Switch::Keep)
+        w.EnableControl(id, s == Switch::On);
+}
+
+void SetShown(CDialogBase& w, int id, Switch s) {
+    if (s != Switch::Keep)
+        w.ShowControl(id, s == Switch::On);
+}
+
+void SetRegistrationTypes(CDialogBase& w, const RegistrationShape& registration) {
+    auto* combo = w.controlAs<QComboBox>(IDC_REG_TYPE);
     combo->clear();
-    combo->addItems(types);
+    for (std::string_view type : registration.types)
+        if (!type.empty())
+            combo->addItem(QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())));
     combo->setCurrentIndex(-1);
 }
 
-void CZRDetectorDlg::CheckOnlyFamily(Family chosen) {
+// Empties the list and the panel and shows the fields and controls the family has.
+void ShapePanel(CZRDetectorDlg& w, Family chosen) {
+    const FamilyProfile& p = Profile(chosen);
+    SetRegistrationTypes(w, p.registration);
+    w.SetControlText(IDC_BUYER, QString());
+    w.ClearList();
+    SetEnabled(w, IDC_RELAY1, p.shape.relay1Enabled);
+    SetEnabled(w, IDC_PORT, p.shape.portEnabled);
+    SetEnabled(w, IDC_NAME, p.shape.nameEnabled);
+    SetEnabled(w, IDC_RELAY2, p.shape.relay2Enabled);
+    SetEnabled(w, IDC_COMPANY_ID, p.shape.companyIdEnabled);
+    w.ShowControl(IDC_DHCP, true);
+    w.ShowControl(IDC_CHANGE_PASSWORD, p.hasPassword);
     for (Family f : ALL_FAMILIES)
         if (f != chosen)
-            SetCheck(Info(f).buttonId, false);
+            w.SetCheck(Info(f).buttonId, false);
+    for (const ModeView& mode : MODE_VIEWS)
+        w.ShowControl(mode.button, p.hasModeChoice);
+    SetShown(w, IDC_RELAY2_LABEL, p.shape.relay2Shown);
+    SetShown(w, IDC_RELAY2, p.shape.relay2Shown);
+    w.EnableWifiBlock(p.hasWifi);
+    if (p.clientModeLabel != MSG_NONE)
+        w.SetControlText(IDC_RELAY1_LABEL, LoadString(p.clientModeLabel));
+    w.ClearPanel();
 }
 
-void CZRDetectorDlg::ShowModeButtons(bool show) {
-    for (int id : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER})
-        ShowControl(id, show);
-}
+} // namespace
 
 void CZRDetectorDlg::OnBnClickedFamilyRelay() {
-    SetRegistrationTypes({});
-    SetControlText(IDC_BUYER, QString());
-    ClearList();
-    for (int id : {IDC_RELAY1, IDC_RELAY2, IDC_PORT, IDC_NAME, IDC_COMPANY_ID})
-        EnableControl(id, false);
-    EnableWifiBlock(false);
-    ShowControl(IDC_DHCP, true);
-    ShowControl(IDC_CHANGE_PASSWORD, false);
-    CheckOnlyFamily(Family::Relay);
-    ShowModeButtons(false);
-    ClearPanel();
-}
-
-// UB and UB3 share one shape; only UB3 has the Wi-Fi block.
-void CZRDetectorDlg::ShowRelayDeviceFamily(Family family) {
-    SetRegistrationTypes(RL_TYPES);
-    SetControlText(IDC_BUYER, QString());
-    ClearList();
-    for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME})
-        EnableControl(id, true);
-    ShowControl(IDC_DHCP, true);
-    ShowControl(IDC_CHANGE_PASSWORD, true);
-    CheckOnlyFamily(family);
-    ShowModeButtons(true);
-    ShowControl(IDC_RELAY2_LABEL, false);
-    ShowControl(IDC_RELAY2, false);
-    EnableWifiBlock(family == Family::Ub3);
-    SetControlText(IDC_RELAY1_LABEL, LoadString(139));
-    ClearPanel();
+    ShapePanel(*this, Family::Relay);
 }
 
 void CZRDetectorDlg::OnBnClickedFamilyUb() {
-    ShowRelayDeviceFamily(Family::Ub);
+    ShapePanel(*this, Family::Ub);
 }
 
 void CZRDetectorDlg::OnBnClickedFamilyUb2() {
-    SetRegistrationTypes(SMS_TYPES);
-    SetControlText(IDC_BUYER, QString());
-    ClearList();
-    EnableControl(IDC_RELAY1, true);
-    EnableControl(IDC_PORT, true);
-    EnableControl(IDC_NAME, false);
-    ShowControl(IDC_DHCP, true);
-    ShowControl(IDC_CHANGE_PASSWORD, true);
-    CheckOnlyFamily(Family::Ub2);
-    ShowModeButtons(false);
-    ShowControl(IDC_RELAY2_LABEL, true);
-    ShowControl(IDC_RELAY2, true);
-    SetControlText(IDC_RELAY1_LABEL, LoadString(142));
-    EnableWifiBlock(false);
-    EnableControl(IDC_RELAY2, true);
-    EnableControl(IDC_COMPANY_ID, true);
-    ClearPanel();
+    ShapePanel(*this, Family::Ub2);
 }
 
 void CZRDetectorDlg::OnBnClickedFamilyUb3() {
-    ShowRelayDeviceFamily(Family::Ub3);
+    ShapePanel(*this, Family::Ub3);
 }
 
 void CZRDetectorDlg::OnBnClickedMode(int button) {
     if (!IsChecked(button))
         return;
-    const bool server = button == IDC_MODE_SERVER;
-    EnableControl(IDC_RELAY1, !server);
-    EnableControl(IDC_PORT, !server);
-    SetControlText(IDC_RELAY1_LABEL, LoadString(button == IDC_MODE_CLIENT       ? 139
-                                                : button == IDC_MODE_STANDALONE ? 140
-                                                                                : 141));
+    for (const ModeView& mode : MODE_VIEWS) {
+        if (mode.button != button)
+            continue;
+        EnableControl(IDC_RELAY1, mode.relayEditable);
+        EnableControl(IDC_PORT, mode.relayEditable);
+        SetControlText(IDC_RELAY1_LABEL, LoadString(mode.relay1Label));
+    }
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 // The MAC registration panel (1024-1027): posts the selected unit's MAC address, the
 // registration type and the buyer name to the maker's registration server.
 #include "core/control_ids.h"
+#include "core/family_profile.h"
 #include "core/registration_form.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
@@ -22,12 +23,6 @@ const char* const DEFAULT_REGISTRATION_HOST = "reg.halvery.co.kr";
 constexpr int DEFAULT_REGISTRATION_PORT = 80;
 // Identifies this program to the registration server; never shown or logged.
 const char* const DEFAULT_ACCESS_WORD = "qvtrmza";
-
-// What the user is told when no usable answer came.
-constexpr int REGISTRATION_FAILED = 155;
-constexpr int REGISTRATION_TIMED_OUT = 156;
-constexpr int REGISTRATION_REFUSED = 157;
-constexpr int REGISTRATION_ANSWER_TOO_LONG = 158;
 
 // Calls `handler` when the watched widget loses the input focus.
 class CFocusOutFilter : public QObject {
@@ -76,11 +71,11 @@ void CZRDetectorDlg::OnBnClickedMacRegist() {
     const QString mac = ControlText(IDC_MAC);
     const QString buyer = ControlText(IDC_BUYER);
     if (type.isEmpty()) {
-        ShowMessage(131, this);
+        ShowMessage(MSG_REG_TYPE_MISSING, this);
         return;
     }
     if (buyer.isEmpty()) {
-        ShowMessage(132, this);
+        ShowMessage(MSG_BUYER_MISSING, this);
         return;
     }
     // Longer names are cut after the last whole character that fits the server's field.
@@ -89,13 +84,12 @@ void CZRDetectorDlg::OnBnClickedMacRegist() {
 
     const char* script = nullptr;
     bool examineAnswer = false;
-    if (FamilyChecked(Family::Ub)) {
-        script = "/rlregmac.php";
-    } else if (FamilyChecked(Family::Ub2)) {
-        script = "/smsregmac.php";
-        examineAnswer = true;
-    } else if (FamilyChecked(Family::Ub3)) {
-        script = "/rlregmac.php";
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f))
+            continue;
+        script = Profile(f).registration.script;
+        examineAnswer = Profile(f).registration.examineAnswer;
+        break;
     }
     if (!script)
         return; // relay servers are not registered
@@ -126,16 +120,16 @@ void CZRDetectorDlg::OnRegistrationDone(const HttpResult& result, bool examineAn
                 ShowMessage(id, this);
         break;
     case HttpOutcome::Failed:
-        ShowMessage(REGISTRATION_FAILED, this);
+        ShowMessage(MSG_REG_REQUEST_FAILED, this);
         break;
     case HttpOutcome::TimedOut:
-        ShowMessage(REGISTRATION_TIMED_OUT, this);
+        ShowMessage(MSG_REG_TIMED_OUT, this);
         break;
     case HttpOutcome::Refused:
-        ShowMessage(REGISTRATION_REFUSED, this);
+        ShowMessage(MSG_REG_REFUSED, this);
         break;
     case HttpOutcome::TooLarge:
-        ShowMessage(REGISTRATION_ANSWER_TOO_LONG, this);
+        ShowMessage(MSG_REG_ANSWER_TOO_LONG, this);
         break;
     case HttpOutcome::Cancelled:
         break;

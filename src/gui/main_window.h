@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,7 +26,6 @@ namespace orv {
 
 class CRegistrationRequest;
 struct HttpResult;
-struct SetRecordFields;
 
 class CZRDetectorDlg : public CDialogBase {
     Q_OBJECT
@@ -155,20 +153,9 @@ private:
     void SetAddressFields(Family f, const std::uint8_t* record);
     void EnableAddressFields(bool enable);
     void RecordShownValues();
-    void ShowMode(std::uint8_t mode, bool sms);
-    void SetRegistrationTypes(const QStringList& types);
-    void CheckOnlyFamily(Family chosen);
-    void ShowModeButtons(bool show);
-    void ShowRelayDeviceFamily(Family family);
 
     void SaveRelayServer();
     void SaveDevice(Family f);
-    void ReadWifiPanel(SetRecordFields& fields) const;
-    // False, with a message naming the field, when an editable field holds a character
-    // the device code page cannot hold.
-    bool TextsStorable(std::initializer_list<int> ids);
-    // A text field as device bytes in the code page, cut after the last whole character that fits.
-    std::string DeviceBytes(int id, std::size_t maxBytes) const;
     // Sends a record to the family's units; Save and list wait for them: disabled until
     // the search 5 s later.
     void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> record);

@@ -1,5 +1,6 @@
 #include "gui/pass_dlg.h"
 
+#include "core/save_checks.h"
 #include "gui/message_box.h"
 #include "gui/pass_template.h"
 #include "platform/sleep.h"
@@ -37,7 +38,7 @@ void CPassDlg::OnInitDialog() {
         ok->setFocus(Qt::OtherFocusReason);
     if (m_nPromptMode != 2)
         return;
-    setWindowTitle(LoadString(143));
+    setWindowTitle(LoadString(STR_DEVICE_PASSWORD_CAPTION));
     ShowControl(IDC_PASS_ID_LABEL, false);
     ShowControl(IDC_PASS_ID, false);
     m_focusTimer.start(ScaledMilliseconds(30));
@@ -69,11 +70,11 @@ void CPassDlg::OnConfirm() {
     const QString password = ControlText(IDC_PASS_PASSWORD);
     if (m_nPromptMode != 2)
         return;
-    if (password == m_strExpected) {
-        accept();
+    if (const auto wrong = CheckDevicePassword(m_strExpected.toStdString(), password.toStdString())) {
+        ShowMessage(wrong->id, this); // the typed text stays, so the user can correct it
         return;
     }
-    ShowMessage(137, this); // the typed text stays, so the user can correct it
+    accept();
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 // The Wi-Fi panel's own handlers: station mode and station DHCP.
 #include "core/control_ids.h"
+#include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
 #include "gui/main_window.h"
@@ -28,14 +29,16 @@ void CZRDetectorDlg::OnBnClickedStaDhcp() {
     }
     for (int id : STATION_ADDRESS)
         EnableControl(id, true);
-    if (!FamilyChecked(Family::Ub3))
-        return;
-    // Restore what the selected unit reported; without a record there is nothing to restore.
-    if (const std::uint8_t* r = SelectedRecord(Family::Ub3)) {
-        const std::span<const std::uint8_t> record(r, UB3_RECORD_SIZE);
-        SetIpField(IDC_STA_IP, Ipv4Value(ub::StaIp(record)));
-        SetIpField(IDC_STA_NETMASK, Ipv4Value(ub::StaNetmask(record)));
-        SetIpField(IDC_STA_GATEWAY, Ipv4Value(ub::StaGateway(record)));
+    for (Family f : ALL_FAMILIES) {
+        if (!FamilyChecked(f) || !Profile(f).hasWifi)
+            continue;
+        // Restore what the selected unit reported; without a record there is nothing to restore.
+        if (const std::uint8_t* r = SelectedRecord(f)) {
+            const std::span<const std::uint8_t> record(r, Profile(f).info.recordSize);
+            SetIpField(IDC_STA_IP, Ipv4Value(ub::StaIp(record)));
+            SetIpField(IDC_STA_NETMASK, Ipv4Value(ub::StaNetmask(record)));
+            SetIpField(IDC_STA_GATEWAY, Ipv4Value(ub::StaGateway(record)));
+        }
     }
 }
 

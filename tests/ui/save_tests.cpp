@@ -373,6 +373,37 @@ private slots:
         QVERIFY(fx.rec.MessageTexts().front().contains("CP1252"));
     }
 
+    // Only what the user can edit is refused; a disabled field goes out as the code page
+    // holds it, with '?' for what it lacks.
+    void disabledFieldsAreSentNotRefused_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("serverMode");
+        QTest::newRow("UB2 name") << int(Family::Ub2) << int(IDC_NAME) << int(ub::NAME) << false;
+        QTest::newRow("UB relay address in server mode")
+            << int(Family::Ub) << int(IDC_RELAY1) << int(ub::RELAY1_ADDR) << true;
+    }
+    void disabledFieldsAreSentNotRefused() {
+        QFETCH(int, family);
+        QFETCH(int, field);
+        QFETCH(int, offset);
+        QFETCH(bool, serverMode);
+        CSaveFixture fx(static_cast<Family>(family));
+        fx.List({Device(static_cast<Family>(family), 0x4D5E)});
+        fx.Select(0);
+        if (serverMode)
+            QTest::mouseClick(fx.w->control(IDC_MODE_SERVER), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!fx.w->IsControlEnabled(field));
+        fx.w->SetControlText(field, QString::fromUtf8("ab가c"));
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{});
+        const auto sent = fx.Sent();
+        QVERIFY(sent.has_value());
+        QCOMPARE(Slice(*sent, static_cast<std::size_t>(offset), 6), (Bytes{'a', 'b', '?', 'c', 0, 0}));
+    }
+
     void aNewPasswordTheCodePageCannotHoldIsRefused() {
         CSaveFixture fx(Family::Ub);
         fx.List({Device(Family::Ub, 0x4D5E)});

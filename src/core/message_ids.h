@@ -1,0 +1,74 @@
+#pragma once
+// Every entry of the program's string table by name. 101-144 are the product's own
+// messages and labels; 150 and up are the texts of this program's status line and
+// messages. The texts themselves, in both languages, live in the string table.
+namespace orv {
+
+enum MessageId : int {
+    MSG_NONE = 0, // nothing to show
+
+    STR_ABOUT_MENU = 101, // system-menu item
+    MSG_SOCKETS_NOT_INITIALISED = 103,
+    MSG_PASSWORD_INCORRECT = 104,
+    MSG_PASSWORDS_DIFFER = 105,
+    MSG_PASSWORD_TOO_LONG = 106,
+    MSG_ALREADY_RUNNING = 107,
+    MSG_SOCKET_STARTUP_FAILED = 108,
+    MSG_SOCKET1_FAILED = 109,
+    MSG_SOCKET2_FAILED = 110,
+    MSG_SOCKET3_FAILED = 111,
+    MSG_SERVER_NOT_SELECTED = 112,
+    MSG_NOTHING_CHANGED = 113,
+
+    // Save checks of the UB and UB3 families.
+    MSG_UB_NAME_MISSING = 114,
+    MSG_UB_SERVER_ADDRESS_MISSING = 115,
+    MSG_UB_SERVER_PORT_MISSING = 116,
+    MSG_UB_SERVER_PORT_WRONG = 117,
+    MSG_UB_MAC_MISSING = 118,
+    MSG_UB_MAC_FORMAT = 119,
+    // Save checks of the UB2 family.
+    MSG_UB2_NAME_MISSING = 120,
+    MSG_UB2_RELAY1_MISSING = 121,
+    MSG_UB2_RELAYS_EQUAL = 122,
+    MSG_UB2_PORT_MISSING = 123,
+    MSG_UB2_PORT_WRONG = 124,
+    MSG_UB2_MAC_MISSING = 125,
+    MSG_UB2_MAC_FORMAT = 126,
+
+    MSG_COMPANY_ID_MISSING = 127,
+    MSG_COMPANY_ID_TOO_LONG = 128,
+    MSG_COMPANY_ID_HAS_SPACE = 129,
+    MSG_SELECT_DEVICE = 130,
+    MSG_REG_TYPE_MISSING = 131,
+    MSG_BUYER_MISSING = 132,
+    MSG_REG_DUPLICATE = 134,
+    MSG_REG_FAILED = 135,
+    MSG_REG_DONE = 136,
+    MSG_DEVICE_PASSWORD_WRONG = 137,
+    MSG_SELECT_NETWORK_DEVICE = 138,
+    // Label of the first relay-server address, by mode; UB2 has its own for client mode.
+    STR_RELAY1_LABEL_CLIENT = 139,
+    STR_RELAY1_LABEL_STANDALONE = 140,
+    STR_RELAY1_LABEL_SERVER = 141,
+    STR_RELAY1_LABEL_SMS = 142,
+    STR_DEVICE_PASSWORD_CAPTION = 143,
+    MSG_SOCKET4_FAILED = 144,
+
+    STR_STATUS_LINE = 150,        // accessible name of the status line
+    MSG_UNGUARDED = 151,          // status: no single-instance guard
+    MSG_PORT_NOT_BOUND = 152,     // %1 port, %2 reason
+    MSG_PORTS_NOT_BOUND = 153,    // %1 ports, %2 reason
+    STR_NO_ADAPTER_ADDRESS = 154, // a bind reason
+    MSG_REG_REQUEST_FAILED = 155,
+    MSG_REG_TIMED_OUT = 156,
+    MSG_REG_REFUSED = 157,
+    MSG_REG_ANSWER_TOO_LONG = 158,
+    MSG_TEXT_NOT_STORABLE = 170,   // %1 field name, %2 code page
+    MSG_TWO_ANSWERS = 171,         // tooltip and accessible description of a marked row
+    MSG_TWO_ANSWERS_STATUS = 172,  // %1 MAC
+    MSG_TWO_ANSWERS_CONFIRM = 173, // %1 MAC
+    MSG_TABLE_FULL = 174,
+};
+
+} // namespace orv

@@ -1,0 +1,87 @@
+#pragma once
+// The decisions of Save Setting and Change Password, without a window: from the panel's
+// values, the stored record of the addressed unit and what the user typed, either the
+// exact datagram to send or the message to show. Each step is its own function; the
+// window runs them in this order and stops at the first message:
+//
+//   Save, relay server:  selection, CheckChanged, BuildRelaySave
+//   Save, device:        selection, DevicePassword + CheckDevicePassword (the prompt),
+//                        BuildDeviceSave
+//   Change Password:     CheckPasswordFamily, selection, CheckNewPassword (the dialog),
+//                        BuildPasswordChange
+#include "core/datagrams.h"
+#include "core/families.h"
+#include "core/message_ids.h"
+#include "core/panel_values.h"
+#include "core/text_codec.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// A message shown instead of sending.
+struct CheckMessage {
+    MessageId id = MSG_NONE;
+    // MSG_TEXT_NOT_STORABLE only: the control id of the refused field (in the main
+    // window, or IDC_CHPASS_NEW in the change-password dialog) and the device code page.
+    int field = 0;
+    std::string codePage;
+
+    bool operator==(const CheckMessage&) const = default;
+};
+
+// Either a message to show or, when there is none, the datagram to send.
+struct CheckOutcome {
+    std::optional<CheckMessage> message;
+    Bytes datagram;
+};
+
+// The mode the mode buttons choose: the first checked of Client, Standalone, Server;
+// client mode when none is.
+std::uint8_t PanelMode(const PanelValues& panel);
+
+// --- relay servers ---
+
+// The change test of a family that has one (relay servers): MSG_NOTHING_CHANGED when the
+// addresses and the DHCP box are as the last fill showed them; nothing else of the panel
+// counts. Families without a change test always pass.
+std::optional<CheckMessage> CheckChanged(Family family, const PanelValues& panel, const ShownValues& shown);
+// The set request for the relay server whose stored reply is `stored`: 'D' with DHCP,
+// else 'S'; the addresses as the panel holds them; the name as device bytes.
+Bytes BuildRelaySave(std::span<const std::uint8_t> stored, const PanelValues& panel, const CTextCodec& codec);
+
+// --- the password prompt ---
+
+// The password the prompt expects: the unit's own, as its stored record reports it.
+std::string DevicePassword(std::span<const std::uint8_t> stored, const CTextCodec& codec);
+// MSG_DEVICE_PASSWORD_WRONG unless the typed text equals the expected one exactly
+// (case-sensitive; an empty password matches an empty entry).
+std::optional<CheckMessage> CheckDevicePassword(std::string_view expected, std::string_view typed);
+
+// --- units of the device families ---
+
+// After the prompt: the texts the user can edit must be storable in the code page, then
+// name, first relay address, (UB2) the two relay addresses differing, port given and
+// not 0 (taken modulo 65536), MAC text given and 17 characters, each with the family's
+// message; then the family's SETT record (UB3 with its Wi-Fi block).
+CheckOutcome BuildDeviceSave(Family family, std::span<const std::uint8_t> stored, const PanelValues& panel,
+                             const CTextCodec& codec);
+
+// --- Change Password ---
+
+// MSG_SELECT_DEVICE for a family whose units have no password.
+std::optional<CheckMessage> CheckPasswordFamily(Family family);
+// The dialog's apply: the current password as the unit reported it, the new one typed
+// twice alike, storable in the code page and at most 15 bytes there.
+std::optional<CheckMessage> CheckNewPassword(std::string_view expectedCurrent, std::string_view current,
+                                             std::string_view typed, std::string_view retyped,
+                                             const CTextCodec& codec);
+// The PASS record carrying the new password to the unit whose stored record is `stored`.
+Bytes BuildPasswordChange(Family family, std::span<const std::uint8_t> stored, std::string_view newPassword,
+                          const CTextCodec& codec);
+
+} // namespace orv

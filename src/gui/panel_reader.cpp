@@ -1,0 +1,70 @@
+#include "gui/panel_reader.h"
+
+#include "core/control_ids.h"
+#include "gui/dialog_base.h"
+#include "gui/ip_address_ctrl.h"
+#include "gui/message_box.h"
+
+#include <QComboBox>
+
+namespace orv {
+
+namespace {
+
+PanelText Text(const CDialogBase& w, int id) {
+    return {w.ControlText(id).toStdString(), w.IsControlEnabled(id)};
+}
+
+std::uint32_t Address(const CDialogBase& w, int id) {
+    const auto* ip = w.controlAs<CIpAddressCtrl>(id);
+    return ip ? ip->Address() : 0;
+}
+
+int Choice(const CDialogBase& w, int id) {
+    const auto* combo = w.controlAs<QComboBox>(id);
+    return combo ? combo->currentIndex() : -1;
+}
+
+} // namespace
+
+PanelValues ReadPanel(const CDialogBase& w) {
+    PanelValues p;
+    p.ip = Address(w, IDC_IP);
+    p.netmask = Address(w, IDC_NETMASK);
+    p.gateway = Address(w, IDC_GATEWAY);
+    p.dhcp = w.IsChecked(IDC_DHCP);
+    p.mac = Text(w, IDC_MAC);
+    p.name = Text(w, IDC_NAME);
+    p.relay1 = Text(w, IDC_RELAY1);
+    p.relay2 = Text(w, IDC_RELAY2);
+    p.port = Text(w, IDC_PORT);
+    p.companyId = Text(w, IDC_COMPANY_ID);
+    p.modeChecked = {w.IsChecked(IDC_MODE_CLIENT), w.IsChecked(IDC_MODE_STANDALONE),
+                     w.IsChecked(IDC_MODE_SERVER)};
+    p.apEnabled = w.IsChecked(IDC_AP_MODE);
+    p.apAuth = Choice(w, IDC_AP_AUTH);
+    p.apSsid = Text(w, IDC_AP_SSID);
+    p.apPassword = Text(w, IDC_AP_PASSWORD);
+    p.staEnabled = w.IsChecked(IDC_STA_MODE);
+    p.staAuth = Choice(w, IDC_STA_AUTH);
+    p.staSsid = Text(w, IDC_STA_SSID);
+    p.staPassword = Text(w, IDC_STA_PASSWORD);
+    p.staIp = Address(w, IDC_STA_IP);
+    p.staNetmask = Address(w, IDC_STA_NETMASK);
+    p.staGateway = Address(w, IDC_STA_GATEWAY);
+    p.staMac = w.ControlText(IDC_STA_MAC).toStdString();
+    p.staDhcp = w.IsChecked(IDC_STA_DHCP);
+    return p;
+}
+
+void ShowCheckMessage(CDialogBase& dialog, const CheckMessage& message) {
+    if (message.id == MSG_TEXT_NOT_STORABLE) {
+        const QWidget* field = dialog.control(message.field);
+        ShowMessage(message.id, &dialog,
+                    {field ? field->accessibleName() : QString(), QString::fromStdString(message.codePage)});
+        return;
+    }
+    ShowMessage(message.id, &dialog);
+}
+
+} // namespace orv
