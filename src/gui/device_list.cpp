@@ -1,9 +1,8 @@
-// The device list 1001: its columns and its rows, one per stored record.
-#include "core/control_ids.h"
-#include "core/formats.h"
+#include "gui/device_list.h"
+
 #include "core/list_cells.h"
-#include "gui/main_window.h"
-#include "gui/message_box.h"
+#include "core/text_codec.h"
+#include "engine/engine.h"
 #include "platform/string_table.h"
 
 #include <QHeaderView>
@@ -12,40 +11,38 @@
 
 namespace orv {
 
-void CZRDetectorDlg::InitListColumns() {
-    QTreeWidget* list = List();
-    list->setColumnCount(LIST_COLUMNS);
+CDeviceList::CDeviceList(QTreeWidget* list, const CEngine& engine, const CTextCodec& codec, QObject* parent)
+    : QObject(parent), m_list(list), m_engine(engine), m_codec(codec) {}
+
+void CDeviceList::InitColumns() {
+    m_list->setColumnCount(LIST_COLUMNS);
     QStringList titles;
     for (const auto& c : LIST_COLUMN_SPEC)
         titles << QString::fromLatin1(c.title);
-    list->setHeaderLabels(titles);
+    m_list->setHeaderLabels(titles);
     for (int i = 0; i < LIST_COLUMNS; ++i)
-        list->setColumnWidth(i, LIST_COLUMN_SPEC[static_cast<std::size_t>(i)].width);
+        m_list->setColumnWidth(i, LIST_COLUMN_SPEC[static_cast<std::size_t>(i)].width);
     // Screen readers tell the station columns from the unit's own by these.
     for (int i = 0; i < LIST_COLUMNS; ++i)
         if (const char* spoken = LIST_COLUMN_SPEC[static_cast<std::size_t>(i)].spokenTitle)
-            list->headerItem()->setData(i, Qt::AccessibleTextRole, QString::fromLatin1(spoken));
-    list->header()->setStretchLastSection(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setAllColumnsShowFocus(true);
+            m_list->headerItem()->setData(i, Qt::AccessibleTextRole, QString::fromLatin1(spoken));
+    m_list->header()->setStretchLastSection(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setAllColumnsShowFocus(true);
 }
 
-void CZRDetectorDlg::ClearList() {
-    // Emptying the list is no choice of the user's: it must not refill the panel from
-    // whatever record now sits at the old row.
+void CDeviceList::Clear() {
     {
-        const QSignalBlocker block(List()->selectionModel());
-        List()->clear();
+        const QSignalBlocker block(m_list->selectionModel());
+        m_list->clear();
     }
-    m_selectedRow = -1;
-    m_selectedMac = {};
     m_listFamily = -1;
     m_listRows = 0;
 }
 
-int CZRDetectorDlg::AddressedRow() const {
-    const QItemSelectionModel* selection = List()->selectionModel();
+int CDeviceList::AddressedRow() const {
+    const QItemSelectionModel* selection = m_list->selectionModel();
     const QModelIndex current = selection->currentIndex();
     if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
         return current.row();
@@ -53,17 +50,8 @@ int CZRDetectorDlg::AddressedRow() const {
     return rows.size() == 1 ? rows.front().row() : -1;
 }
 
-void CZRDetectorDlg::OnListSelectionChanged() {
-    // Ctrl, Shift, arrows and clicks below the rows all end here; the panel is refilled
-    // only when another unit is addressed, so what the user typed for this one stays.
-    const int row = AddressedRow();
-    if (row != m_selectedRow)
-        OnLvnItemchangedList(row);
-}
-
-void CZRDetectorDlg::AppendListRows(Family family) {
-    QTreeWidget* list = List();
-    const CDeviceTable& table = Table(family);
+void CDeviceList::AppendRows(Family family) {
+    const CDeviceTable& table = m_engine.Table(family);
     QList<QTreeWidgetItem*> items;
     for (std::uint32_t i = static_cast<std::uint32_t>(m_listRows); i < table.Count(); ++i) {
         const RowCells cells = ListRowCells(family, table.Record(i), i, m_codec);
@@ -74,47 +62,42 @@ void CZRDetectorDlg::AppendListRows(Family family) {
     }
     const int firstNew = m_listRows;
     m_listRows += static_cast<int>(items.size());
-    list->addTopLevelItems(items);
-    MarkConflictedRows(family, firstNew);
+    m_list->addTopLevelItems(items);
+    MarkConflicted(family, firstNew);
     if (table.Count() >= TABLE_FILL_LIMIT)
-        ShowStatus(LoadString(MSG_TABLE_FULL));
+        emit tableFull();
 }
 
-void CZRDetectorDlg::MarkConflictedRows(Family family, int fromRow) {
+void CDeviceList::MarkConflicted(Family family, int fromRow) {
     static const int MARKED = Qt::UserRole;
-    QTreeWidget* list = List();
-    const CDeviceTable& table = Table(family);
+    const CDeviceTable& table = m_engine.Table(family);
     for (int i = fromRow; i < m_listRows; ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
         if (!table.Conflicted(static_cast<std::uint32_t>(i)) || item->data(0, MARKED).toBool())
             continue;
         const QString note = LoadString(MSG_TWO_ANSWERS);
         item->setData(0, MARKED, true);
-        item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        item->setIcon(0, m_list->style()->standardIcon(QStyle::SP_MessageBoxWarning));
         for (int c = 0; c < LIST_COLUMNS; ++c) {
             item->setToolTip(c, note);
             item->setData(c, Qt::AccessibleDescriptionRole, note);
         }
-        ShowStatus(LoadString(MSG_TWO_ANSWERS_STATUS).arg(item->text(2)));
+        emit conflictMarked(item->text(2));
     }
 }
 
-bool CZRDetectorDlg::ConfirmConflictedTarget(Family family) {
-    if (m_selectedRow < 0 || !Table(family).Conflicted(static_cast<std::uint32_t>(m_selectedRow)))
-        return true;
-    return AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this,
-                       {QString::fromStdString(MacText({m_selectedMac.data(), 6}, true))});
-}
-
-void CZRDetectorDlg::RebuildList(Family family) {
+bool CDeviceList::Rebuild(Family family) {
     // Records below a table's count never change, so a list that already shows this
     // family's first rows only needs the new ones: the rows and texts are the same as a
     // full rebuild, and the highlight, the addressed unit and the panel's edits stay.
-    if (m_listFamily != static_cast<int>(family) || m_listRows > static_cast<int>(Table(family).Count())) {
-        ClearList();
+    const bool emptied = m_listFamily != static_cast<int>(family) ||
+                         m_listRows > static_cast<int>(m_engine.Table(family).Count());
+    if (emptied) {
+        Clear();
         m_listFamily = static_cast<int>(family);
     }
-    AppendListRows(family);
+    AppendRows(family);
+    return emptied;
 }
 
 } // namespace orv

@@ -7,7 +7,7 @@
 #include "gui/main_template.h"
 #include "gui/message_box.h"
 #include "gui/my_color_edit.h"
-#include "gui/registration_request.h"
+#include "gui/registration_panel.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -44,6 +44,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     CreateStatusLine();
+    m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
+    CreateDeviceList();
     ConnectHandlers();
     ConnectEngine();
 }
@@ -52,6 +54,7 @@ CZRDetectorDlg::~CZRDetectorDlg() {
     // Whatever way the window ended, nothing may keep running behind it.
     if (!m_closed)
         StopReceiversAndCloseSockets(200);
+    m_registrationPanel->Cancel();
 }
 
 QTreeWidget* CZRDetectorDlg::List() const {
@@ -60,6 +63,29 @@ QTreeWidget* CZRDetectorDlg::List() const {
 
 bool CZRDetectorDlg::FamilyChecked(Family f) const {
     return IsChecked(Info(f).buttonId);
+}
+
+Family CZRDetectorDlg::ShownFamily() const {
+    for (Family f : ALL_FAMILIES)
+        if (FamilyChecked(f))
+            return f;
+    return Family::Relay;
+}
+
+bool CZRDetectorDlg::RegistrationRunning() const {
+    return m_registrationPanel->Running();
+}
+
+void CZRDetectorDlg::OnBnClickedMacRegist() {
+    m_registrationPanel->Register();
+}
+
+void CZRDetectorDlg::OnEnSetfocusBuyerHint() {
+    m_registrationPanel->ShowBuyerField();
+}
+
+void CZRDetectorDlg::OnEnKillfocusBuyer() {
+    m_registrationPanel->ShowBuyerHintIfEmpty();
 }
 
 void CZRDetectorDlg::ConnectHandlers() {
@@ -80,7 +106,8 @@ void CZRDetectorDlg::ConnectHandlers() {
     clicked(IDC_STA_MODE, [this] { OnBnClickedStaMode(); });
     clicked(IDC_STA_DHCP, [this] { OnBnClickedStaDhcp(); });
     clicked(IDC_SETTING, [this] { OnBnClickedSetting(); });
-    ConnectRegistrationPanel();
+    m_registrationPanel->Connect([this] { OnBnClickedMacRegist(); }, [this] { OnEnSetfocusBuyerHint(); },
+                                 [this] { OnEnKillfocusBuyer(); });
     connect(List()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { OnListSelectionChanged(); });
     connect(List()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -176,7 +203,7 @@ void CZRDetectorDlg::done(int result) {
         m_closed = true;
     }
     // A registration still on its way would answer into a closed window.
-    m_registration.reset();
+    m_registrationPanel->Cancel();
     CDialogBase::done(result);
 }
 

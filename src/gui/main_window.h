@@ -24,8 +24,8 @@ class QTreeWidget;
 
 namespace orv {
 
-class CRegistrationRequest;
-struct HttpResult;
+class CDeviceList;
+class CRegistrationPanel;
 
 class CZRDetectorDlg : public CDialogBase {
     Q_OBJECT
@@ -86,7 +86,7 @@ public:
     void OnEnKillfocusBuyer();
     void OnBnClickedSetting();
     // A registration request is on its way (the button is disabled meanwhile).
-    bool RegistrationRunning() const { return m_registration != nullptr; }
+    bool RegistrationRunning() const;
 
     // --- window ---
     void OnBnClickedClose();
@@ -117,6 +117,8 @@ public:
 
     // The checked family button; nothing else stores the current family.
     bool FamilyChecked(Family f) const;
+    // The family whose units the list shows: the one checked family button.
+    Family ShownFamily() const;
 
 protected:
     void done(int result) override;
@@ -125,25 +127,17 @@ protected:
 private:
     void ConnectHandlers();
     void CreateStatusLine();
-    // Click on 1024 and the focus events of the buyer pair 1026/1027.
-    void ConnectRegistrationPanel();
-    // The answer (or failure) of the request on its way, back on the UI thread.
-    void OnRegistrationDone(const HttpResult& result, bool examineAnswer);
-    void ShowRegistrationBusy(bool busy);
     void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     // Search, the family buttons, the adapter list and Change Password are off while a
     // search is pending; Save and the list also while the units take what was sent.
     void UpdateCommandStates();
     void OnSearchDone(Family family);
-    void AppendListRows(Family family);
-    // Rows whose MAC got two different answers carry a warning; their texts stay the first's.
-    void MarkConflictedRows(Family family, int fromRow = 0);
+    void MarkConflictedRows(Family family);
+    void CreateDeviceList();
+    void ForgetSelection();
     // A unit with two different answers is written to only when the user confirms.
     bool ConfirmConflictedTarget(Family family);
-    // The row that the panel, Save Setting and Change Password address: the current row
-    // when it is selected, else the only selected row, else none (-1).
-    int AddressedRow() const;
     // Selection or current row changed: the panel follows when the addressed row changes.
     void OnListSelectionChanged();
 
@@ -168,8 +162,6 @@ private:
 
     // Sockets, receivers and the unit tables (m_relayTable .. m_ub3Table) live here.
     CEngine m_engine;
-    // Brings the registration request's answer back to the UI thread; it outlives it.
-    CHandOffQueue m_handOffQueue;
 
     std::uint32_t m_shownIp = 0;
     std::uint32_t m_shownNetmask = 0;
@@ -185,10 +177,7 @@ private:
     bool m_relayRefreshSearching = false;
     CTextCodec m_codec;
 
-    // Which family's rows the list holds and how many, so replies append rows instead of
-    // rebuilding the whole list.
-    int m_listFamily = -1;
-    int m_listRows = 0;
+    CDeviceList* m_deviceList = nullptr;
     // The MAC of the unit m_selectedRow addressed when it was picked: a record found at
     // that row later is used only while it is still that unit.
     std::array<std::uint8_t, 6> m_selectedMac{};
@@ -203,9 +192,7 @@ private:
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
 
-    // The registration request on its way; declared last, so it is cancelled before the
-    // hand-off queue it reports through goes.
-    std::unique_ptr<CRegistrationRequest> m_registration;
+    CRegistrationPanel* m_registrationPanel = nullptr;
 };
 
 } // namespace orv

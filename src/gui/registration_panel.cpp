@@ -1,9 +1,11 @@
 // The MAC registration panel (1024-1027): posts the selected unit's MAC address, the
 // registration type and the buyer name to the maker's registration server.
+#include "gui/registration_panel.h"
 #include "core/control_ids.h"
 #include "core/family_profile.h"
 #include "core/registration_form.h"
-#include "gui/main_window.h"
+
+#include "gui/dialog_base.h"
 #include "gui/message_box.h"
 #include "gui/my_color_edit.h"
 #include "gui/registration_request.h"
@@ -57,40 +59,40 @@ RegistrationServer Server() {
 
 } // namespace
 
-void CZRDetectorDlg::ConnectRegistrationPanel() {
-    if (auto* regist = controlAs<QPushButton>(IDC_MAC_REGIST))
-        connect(regist, &QPushButton::clicked, this, [this] { OnBnClickedMacRegist(); });
-    if (auto* hint = controlAs<CMyColorEdit>(IDC_BUYER_HINT))
-        connect(hint, &CMyColorEdit::FocusGained, this, [this] { OnEnSetfocusBuyerHint(); });
-    if (QWidget* buyer = control(IDC_BUYER))
-        buyer->installEventFilter(new CFocusOutFilter(this, [this] { OnEnKillfocusBuyer(); }));
+CRegistrationPanel::CRegistrationPanel(CDialogBase& dialog, std::function<Family()> shownFamily)
+    : QObject(&dialog), m_dialog(dialog), m_shownFamily(std::move(shownFamily)) {}
+
+CRegistrationPanel::~CRegistrationPanel() = default;
+
+void CRegistrationPanel::Connect(std::function<void()> onRegist, std::function<void()> onHintFocus,
+                                 std::function<void()> onBuyerFocusOut) {
+    if (auto* regist = m_dialog.controlAs<QPushButton>(IDC_MAC_REGIST))
+        connect(regist, &QPushButton::clicked, this, std::move(onRegist));
+    if (auto* hint = m_dialog.controlAs<CMyColorEdit>(IDC_BUYER_HINT))
+        connect(hint, &CMyColorEdit::FocusGained, this, std::move(onHintFocus));
+    if (QWidget* buyer = m_dialog.control(IDC_BUYER))
+        buyer->installEventFilter(new CFocusOutFilter(this, std::move(onBuyerFocusOut)));
 }
 
-void CZRDetectorDlg::OnBnClickedMacRegist() {
-    const QString type = ControlText(IDC_REG_TYPE);
-    const QString mac = ControlText(IDC_MAC);
-    const QString buyer = ControlText(IDC_BUYER);
+void CRegistrationPanel::Register() {
+    const QString type = m_dialog.ControlText(IDC_REG_TYPE);
+    const QString mac = m_dialog.ControlText(IDC_MAC);
+    const QString buyer = m_dialog.ControlText(IDC_BUYER);
     if (type.isEmpty()) {
-        ShowMessage(MSG_REG_TYPE_MISSING, this);
+        ShowMessage(MSG_REG_TYPE_MISSING, &m_dialog);
         return;
     }
     if (buyer.isEmpty()) {
-        ShowMessage(MSG_BUYER_MISSING, this);
+        ShowMessage(MSG_BUYER_MISSING, &m_dialog);
         return;
     }
     // Longer names are cut after the last whole character that fits the server's field.
     const std::string buyerUtf8 = Utf8Prefix(buyer.toStdString(), BUYER_MAX_BYTES);
     const std::string macDigits = MacWithoutSeparators(mac.toStdString());
 
-    const char* script = nullptr;
-    bool examineAnswer = false;
-    for (Family f : ALL_FAMILIES) {
-        if (!FamilyChecked(f))
-            continue;
-        script = Profile(f).registration.script;
-        examineAnswer = Profile(f).registration.examineAnswer;
-        break;
-    }
+    const FamilyProfile& profile = Profile(m_shownFamily());
+    const char* script = profile.registration.script;
+    const bool examineAnswer = profile.registration.examineAnswer;
     if (!script)
         return; // relay servers are not registered
 
@@ -110,54 +112,58 @@ void CZRDetectorDlg::OnBnClickedMacRegist() {
         [this, examineAnswer](const HttpResult& result) { OnRegistrationDone(result, examineAnswer); });
 }
 
-void CZRDetectorDlg::OnRegistrationDone(const HttpResult& result, bool examineAnswer) {
+void CRegistrationPanel::OnRegistrationDone(const HttpResult& result, bool examineAnswer) {
     m_registration.reset();
     ShowRegistrationBusy(false);
     switch (result.outcome) {
     case HttpOutcome::Answered:
         if (examineAnswer)
             for (int id : RegistrationAnswerMessages(result.answer.toStdString()))
-                ShowMessage(id, this);
+                ShowMessage(id, &m_dialog);
         break;
     case HttpOutcome::Failed:
-        ShowMessage(MSG_REG_REQUEST_FAILED, this);
+        ShowMessage(MSG_REG_REQUEST_FAILED, &m_dialog);
         break;
     case HttpOutcome::TimedOut:
-        ShowMessage(MSG_REG_TIMED_OUT, this);
+        ShowMessage(MSG_REG_TIMED_OUT, &m_dialog);
         break;
     case HttpOutcome::Refused:
-        ShowMessage(MSG_REG_REFUSED, this);
+        ShowMessage(MSG_REG_REFUSED, &m_dialog);
         break;
     case HttpOutcome::TooLarge:
-        ShowMessage(MSG_REG_ANSWER_TOO_LONG, this);
+        ShowMessage(MSG_REG_ANSWER_TOO_LONG, &m_dialog);
         break;
     case HttpOutcome::Cancelled:
         break;
     }
 }
 
-void CZRDetectorDlg::ShowRegistrationBusy(bool busy) {
-    EnableControl(IDC_MAC_REGIST, !busy);
+void CRegistrationPanel::ShowRegistrationBusy(bool busy) {
+    m_dialog.EnableControl(IDC_MAC_REGIST, !busy);
     // The window still works meanwhile: the arrow with a busy sign, not a wait cursor.
     if (busy)
-        setCursor(Qt::BusyCursor);
+        m_dialog.setCursor(Qt::BusyCursor);
     else
-        unsetCursor();
+        m_dialog.unsetCursor();
 }
 
-void CZRDetectorDlg::OnEnSetfocusBuyerHint() {
-    ShowControl(IDC_BUYER, true);
-    ShowControl(IDC_BUYER_HINT, false);
-    if (QWidget* buyer = control(IDC_BUYER))
+void CRegistrationPanel::ShowBuyerField() {
+    m_dialog.ShowControl(IDC_BUYER, true);
+    m_dialog.ShowControl(IDC_BUYER_HINT, false);
+    if (QWidget* buyer = m_dialog.control(IDC_BUYER))
         buyer->setFocus(Qt::OtherFocusReason);
 }
 
-void CZRDetectorDlg::OnEnKillfocusBuyer() {
-    if (!ControlText(IDC_BUYER).isEmpty())
+void CRegistrationPanel::ShowBuyerHintIfEmpty() {
+    if (!m_dialog.ControlText(IDC_BUYER).isEmpty())
         return;
-    ShowControl(IDC_BUYER, false);
-    ShowControl(IDC_BUYER_HINT, true);
-    SetControlText(IDC_BUYER_HINT, QStringLiteral("BUYER"));
+    m_dialog.ShowControl(IDC_BUYER, false);
+    m_dialog.ShowControl(IDC_BUYER_HINT, true);
+    m_dialog.SetControlText(IDC_BUYER_HINT, QStringLiteral("BUYER"));
+}
+
+void CRegistrationPanel::Cancel() {
+    m_registration.reset();
 }
 
 } // namespace orv

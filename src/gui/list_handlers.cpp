@@ -1,0 +1,60 @@
+// The main window's side of the device list: what it does when the list is emptied,
+// refilled or its selection changes, and the confirmation a doubly answered unit needs.
+#include "core/control_ids.h"
+#include "core/formats.h"
+#include "gui/device_list.h"
+#include "gui/main_window.h"
+#include "gui/message_box.h"
+#include "platform/string_table.h"
+
+#include <QTreeWidget>
+
+namespace orv {
+
+void CZRDetectorDlg::InitListColumns() {
+    m_deviceList->InitColumns();
+}
+
+void CZRDetectorDlg::ClearList() {
+    m_deviceList->Clear();
+    ForgetSelection();
+}
+
+void CZRDetectorDlg::ForgetSelection() {
+    // Emptying the list must not refill the panel from whatever record now sits at the old row.
+    m_selectedRow = -1;
+    m_selectedMac = {};
+}
+
+void CZRDetectorDlg::RebuildList(Family family) {
+    if (m_deviceList->Rebuild(family))
+        ForgetSelection();
+}
+
+void CZRDetectorDlg::MarkConflictedRows(Family family) {
+    m_deviceList->MarkConflicted(family);
+}
+
+void CZRDetectorDlg::OnListSelectionChanged() {
+    // Ctrl, Shift, arrows and clicks below the rows all end here; the panel is refilled
+    // only when another unit is addressed, so what the user typed for this one stays.
+    const int row = m_deviceList->AddressedRow();
+    if (row != m_selectedRow)
+        OnLvnItemchangedList(row);
+}
+
+bool CZRDetectorDlg::ConfirmConflictedTarget(Family family) {
+    if (m_selectedRow < 0 || !Table(family).Conflicted(static_cast<std::uint32_t>(m_selectedRow)))
+        return true;
+    return AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this,
+                       {QString::fromStdString(MacText({m_selectedMac.data(), 6}, true))});
+}
+
+void CZRDetectorDlg::CreateDeviceList() {
+    m_deviceList = new CDeviceList(List(), m_engine, m_codec, this);
+    connect(m_deviceList, &CDeviceList::tableFull, this, [this] { ShowStatus(LoadString(MSG_TABLE_FULL)); });
+    connect(m_deviceList, &CDeviceList::conflictMarked, this,
+            [this](const QString& mac) { ShowStatus(LoadString(MSG_TWO_ANSWERS_STATUS).arg(mac)); });
+}
+
+} // namespace orv
