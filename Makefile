@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: deps build run test fuzz bench clean format
+.PHONY: deps build run test tidy fuzz bench clean format
 
 deps:
 	@scripts/install-deps
@@ -14,6 +14,9 @@ run: build
 test: build
 	ctest --preset default
 	scripts/run-fuzz 10
+
+tidy: build
+	scripts/run-tidy
 
 fuzz: deps
 	scripts/run-fuzz 300

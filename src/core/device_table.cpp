@@ -10,17 +10,22 @@
 
 namespace orv {
 
-CDeviceTable::CDeviceTable(Family family)
+static_assert(TABLE_FILL_LIMIT == TABLE_SLOTS - 1);
+
+CDeviceTable::CDeviceTable(Family family) : CDeviceTable(family, TABLE_SLOTS) {}
+
+CDeviceTable::CDeviceTable(Family family, std::size_t slots)
     : m_family(family), m_recordSize(Info(family).recordSize), m_macOffset(Info(family).macOffset),
-      m_slots(std::make_unique<std::uint8_t[]>(TABLE_SLOTS * m_recordSize)), // value-initialised: zeroed
-      m_senders(std::make_unique<std::uint32_t[]>(TABLE_SLOTS)),
-      m_conflicted(std::make_unique<std::atomic<bool>[]>(TABLE_SLOTS)) {}
+      m_slotCount(std::max<std::size_t>(slots, 1)),
+      m_slots(std::make_unique<std::uint8_t[]>(m_slotCount * m_recordSize)), // value-initialised: zeroed
+      m_senders(std::make_unique<std::uint32_t[]>(m_slotCount)),
+      m_conflicted(std::make_unique<std::atomic<bool>[]>(m_slotCount)) {}
 
 void CDeviceTable::Clear() {
     m_count.store(0, std::memory_order_release);
-    std::memset(m_slots.get(), 0, TABLE_SLOTS * m_recordSize);
-    std::fill_n(m_senders.get(), TABLE_SLOTS, 0u);
-    for (std::size_t i = 0; i < TABLE_SLOTS; ++i)
+    std::memset(m_slots.get(), 0, m_slotCount * m_recordSize);
+    std::fill_n(m_senders.get(), m_slotCount, 0u);
+    for (std::size_t i = 0; i < m_slotCount; ++i)
         m_conflicted[i].store(false, std::memory_order_relaxed);
 }
 
@@ -57,7 +62,7 @@ CDeviceTable::StoreResult CDeviceTable::Store(std::span<const std::uint8_t> reco
         m_conflicted[i].store(true, std::memory_order_release);
         return StoreResult::Conflict;
     }
-    if (count >= TABLE_FILL_LIMIT)
+    if (count >= m_slotCount - 1) // TABLE_FILL_LIMIT in a full-size table
         return StoreResult::Full;
     std::memcpy(Slot(count), record.data(), m_recordSize);
     m_senders[count] = sender;

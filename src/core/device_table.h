@@ -19,6 +19,10 @@ public:
     enum class StoreResult { Stored, Duplicate, Full, Conflict };
 
     explicit CDeviceTable(Family family);
+    // A table of `slots` slots that holds at most slots - 1 units, as the one above holds
+    // TABLE_FILL_LIMIT in TABLE_SLOTS. Only the fuzzer builds smaller ones: a full table is
+    // reached in a few stores instead of 511.
+    CDeviceTable(Family family, std::size_t slots);
     CDeviceTable(const CDeviceTable&) = delete;
     CDeviceTable& operator=(const CDeviceTable&) = delete;
 
@@ -46,6 +50,7 @@ private:
     Family m_family;
     std::size_t m_recordSize;
     std::size_t m_macOffset;
+    std::size_t m_slotCount;
     std::unique_ptr<std::uint8_t[]> m_slots;
     std::unique_ptr<std::uint32_t[]> m_senders;
     std::unique_ptr<std::atomic<bool>[]> m_conflicted;

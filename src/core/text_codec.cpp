@@ -8,6 +8,9 @@
 namespace orv {
 
 namespace {
+// What iconv_open returns on failure, (iconv_t)-1: a pointer made from an integer and meant
+// to be a constant pointer, the two things these checks warn about.
+// NOLINTNEXTLINE(misc-misplaced-const,performance-no-int-to-ptr)
 const iconv_t BAD = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
 
 iconv_t Cd(void* p) {

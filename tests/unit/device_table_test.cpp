@@ -222,6 +222,20 @@ TEST_P(DeviceTable, HoldsAtMost511AndNeverFillsTheLastSlot) {
     EXPECT_EQ(Stored(t, 510), MakeRecord(l, 510, 510));
 }
 
+// The fuzzer works on small tables; they must fill the way the full-size one does.
+TEST_P(DeviceTable, ASmallerTableHoldsOneUnitFewerThanItsSlots) {
+    const Layout& l = GetParam();
+    for (const std::uint32_t slots : {1u, 2u, 16u}) {
+        CDeviceTable t(l.family, slots);
+        std::uint32_t stored = 0;
+        while (t.Store(MakeRecord(l, stored, stored)) == CDeviceTable::StoreResult::Stored)
+            ++stored;
+        EXPECT_EQ(stored, slots - 1) << slots << " slots";
+        EXPECT_EQ(t.Count(), slots - 1) << slots << " slots";
+        EXPECT_TRUE(SlotIsZero(t, slots - 1)) << slots << " slots";
+    }
+}
+
 TEST_P(DeviceTable, ClearForgetsEveryUnit) {
     const Layout& l = GetParam();
     CDeviceTable t(l.family);
