@@ -5,6 +5,7 @@
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
+#include "gui/wifi_panel.h"
 #include "platform/string_table.h"
 
 #include <QComboBox>
@@ -84,25 +85,23 @@ void CZRDetectorDlg::ClearPanel() {
     SetCheck(IDC_MODE_CLIENT, true);
     SetCheck(IDC_MODE_STANDALONE, false);
     SetCheck(IDC_MODE_SERVER, false);
-    SetCheck(IDC_AP_MODE, false);
-    SetControlText(IDC_AP_SSID, QString());
-    controlAs<QComboBox>(IDC_AP_AUTH)->setCurrentIndex(WIFI_AUTH_NONE);
-    SetControlText(IDC_AP_PASSWORD, QString());
-    SetCheck(IDC_STA_MODE, false);
-    SetControlText(IDC_STA_SSID, QString());
-    controlAs<QComboBox>(IDC_STA_AUTH)->setCurrentIndex(WIFI_AUTH_NONE);
-    SetControlText(IDC_STA_PASSWORD, QString());
-    for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
-        SetIpField(id, 0);
-    SetControlText(IDC_STA_MAC, QString());
-    SetCheck(IDC_STA_DHCP, false);
+    m_wifiPanel->Clear();
 }
 
 void CZRDetectorDlg::EnableWifiBlock(bool enable) {
-    for (int id :
-         {IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD, IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH,
-          IDC_STA_PASSWORD, IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP})
-        EnableControl(id, enable);
+    m_wifiPanel->Enable(enable);
+}
+
+void CZRDetectorDlg::OnBnClickedStaMode() {
+    m_wifiPanel->OnStationModeClicked();
+}
+
+void CZRDetectorDlg::OnBnClickedStaDhcp() {
+    const Family f = ShownFamily();
+    const std::uint8_t* r = Profile(f).hasWifi ? SelectedRecord(f) : nullptr;
+    // Without a record there is nothing to restore.
+    m_wifiPanel->OnStationDhcpClicked(r ? std::span<const std::uint8_t>(r, Profile(f).info.recordSize)
+                                        : std::span<const std::uint8_t>());
 }
 
 void CZRDetectorDlg::OnLvnItemchangedList(int row) {
@@ -166,34 +165,8 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
     if (p.hasCompanyId)
         SetControlText(IDC_COMPANY_ID, DeviceText(ub::CompanyId(r)));
 
-    if (p.hasWifi) {
-        SetCheck(IDC_AP_MODE, ub::ApEnabled(r));
-        SetCheck(IDC_STA_MODE, ub::StaEnabled(r));
-        SetControlText(IDC_AP_SSID, DeviceText(ub::ApSsid(r)));
-        SetControlText(IDC_STA_SSID, DeviceText(ub::StaSsid(r)));
-        SetControlText(IDC_AP_PASSWORD, DeviceText(ub::ApPassword(r)));
-        SetControlText(IDC_STA_PASSWORD, DeviceText(ub::StaPassword(r)));
-        // An index above 3 leaves the list without a selection.
-        const auto authIndex = [](std::uint8_t v) { return v <= WIFI_AUTH_NONE ? int(v) : -1; };
-        controlAs<QComboBox>(IDC_AP_AUTH)->setCurrentIndex(authIndex(ub::ApAuth(r)));
-        controlAs<QComboBox>(IDC_STA_AUTH)->setCurrentIndex(authIndex(ub::StaAuth(r)));
-        SetIpField(IDC_STA_IP, Ipv4Value(ub::StaIp(r)));
-        SetIpField(IDC_STA_NETMASK, Ipv4Value(ub::StaNetmask(r)));
-        SetIpField(IDC_STA_GATEWAY, Ipv4Value(ub::StaGateway(r)));
-        SetControlText(IDC_STA_MAC, QString::fromStdString(MacText(ub::StaMac(r), true)));
-        // Station controls follow the station mode even when the device reports no Wi-Fi.
-        const bool staDhcp = ub::StaDhcp(r);
-        SetCheck(IDC_STA_DHCP, staDhcp);
-        if (ub::StaEnabled(r)) {
-            EnableControl(IDC_STA_DHCP, true);
-            for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
-                EnableControl(id, !staDhcp);
-        } else {
-            EnableControl(IDC_STA_DHCP, false);
-            for (int id : {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY})
-                EnableControl(id, false);
-        }
-    }
+    if (p.hasWifi)
+        m_wifiPanel->Fill(r);
 
     const bool dhcp = ub::DhcpOn(r);
     SetCheck(IDC_DHCP, dhcp);

@@ -8,6 +8,7 @@
 #include "gui/message_box.h"
 #include "gui/my_color_edit.h"
 #include "gui/registration_panel.h"
+#include "gui/wifi_panel.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -46,6 +47,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     CreateStatusLine();
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
+    m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
     ConnectEngine();
 }

@@ -25,6 +25,7 @@ class QTreeWidget;
 namespace orv {
 
 class CDeviceList;
+class CWifiPanel;
 class CRegistrationPanel;
 
 class CZRDetectorDlg : public CDialogBase {
@@ -178,6 +179,7 @@ private:
     CTextCodec m_codec;
 
     CDeviceList* m_deviceList = nullptr;
+    std::unique_ptr<CWifiPanel> m_wifiPanel;
     // The MAC of the unit m_selectedRow addressed when it was picked: a record found at
     // that row later is used only while it is still that unit.
     std::array<std::uint8_t, 6> m_selectedMac{};
