@@ -7,15 +7,11 @@
 
 namespace orv {
 
-namespace {
-constexpr int UNGUARDED_STATUS = 151;
-}
-
 int RunDetector() {
     // Held while the window runs; the kernel drops the lock even after a crash.
     const CInstanceGuard guard;
     if (guard.HeldElsewhere()) {
-        ShowMessage(107);
+        ShowMessage(MSG_ALREADY_RUNNING);
         return 0;
     }
     CZRDetectorDlg window;
@@ -23,8 +19,8 @@ int RunDetector() {
     if (guard.Unguarded()) {
         // Whatever the start-up said already stays readable after it.
         const QString said = window.StatusText();
-        window.ShowStatus(said.isEmpty() ? LoadString(UNGUARDED_STATUS)
-                                         : LoadString(UNGUARDED_STATUS) + QStringLiteral("  ") + said);
+        window.ShowStatus(said.isEmpty() ? LoadString(MSG_UNGUARDED)
+                                         : LoadString(MSG_UNGUARDED) + QStringLiteral("  ") + said);
     }
     window.exec();
     return 0;

@@ -10,13 +10,9 @@ namespace orv {
 
 namespace {
 
-constexpr int PORT_NOT_BOUND = 152;
-constexpr int PORTS_NOT_BOUND = 153;
-constexpr int NO_ADAPTER_ADDRESS = 154;
-
 QString Reason(int error, bool noAddress) {
     if (noAddress && error == EINVAL)
-        return LoadString(NO_ADAPTER_ADDRESS);
+        return LoadString(STR_NO_ADAPTER_ADDRESS);
     char buffer[256] = {};
     // The GNU strerror_r returns the text, which need not be in the buffer.
     return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
@@ -40,7 +36,7 @@ void CZRDetectorDlg::ReportBindResults(const std::array<int, 4>& errors) {
                 ports << QString::number(Info(g).port);
                 told[Index(g)] = true;
             }
-        parts << LoadString(ports.size() == 1 ? PORT_NOT_BOUND : PORTS_NOT_BOUND)
+        parts << LoadString(ports.size() == 1 ? MSG_PORT_NOT_BOUND : MSG_PORTS_NOT_BOUND)
                      .arg(ports.join(QStringLiteral(", ")), Reason(error, noAddress));
     }
     const QString text = parts.join(QStringLiteral("; "));

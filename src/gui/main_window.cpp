@@ -29,7 +29,8 @@ namespace orv {
 
 namespace {
 // Socket-creation failure messages, by family.
-constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {109, 110, 111, 144};
+constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {MSG_SOCKET1_FAILED, MSG_SOCKET2_FAILED,
+                                                       MSG_SOCKET3_FAILED, MSG_SOCKET4_FAILED};
 
 QString DeviceCodePage() {
     return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage())))
@@ -212,7 +213,7 @@ void CZRDetectorDlg::done(int result) {
 void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
     // Linux window managers own the system menu, so the About item lives in the
     // window's own context menu.
-    const QString text = LoadString(101);
+    const QString text = LoadString(STR_ABOUT_MENU);
     if (text.isEmpty())
         return;
     QMenu menu(this);

@@ -1,6 +1,7 @@
 #include "gui/select_network_dlg.h"
 
 #include "core/adapters.h"
+#include "core/message_ids.h"
 #include "gui/message_box.h"
 #include "gui/select_network_template.h"
 #include "platform/adapter_query.h"
@@ -159,7 +160,7 @@ void CSelectnetworkDlg::OnBnClickedOk() {
         return;
     const QTreeWidgetItem* item = m_nSelItem >= 0 ? list->topLevelItem(m_nSelItem) : nullptr;
     if (list->selectedItems().isEmpty() || !item) {
-        ShowMessage(138, this);
+        ShowMessage(MSG_SELECT_NETWORK_DEVICE, this);
         return;
     }
     WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, item->text(COLUMN_IP));

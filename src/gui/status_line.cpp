@@ -9,16 +9,12 @@
 
 namespace orv {
 
-namespace {
-constexpr int STATUS_LINE_NAME = 150;
-}
-
 void CZRDetectorDlg::CreateStatusLine() {
     const QSize templateSize = size();
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
     m_statusBar->setSizeGripEnabled(false); // the window has a fixed size
-    m_statusBar->setAccessibleName(LoadString(STATUS_LINE_NAME));
+    m_statusBar->setAccessibleName(LoadString(STR_STATUS_LINE));
 
     // A label rather than the bar's own message: its text is exposed to assistive
     // technology, and a change of it is announced.
