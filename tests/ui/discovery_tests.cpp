@@ -63,11 +63,7 @@ const AdapterInfo LOOPBACK_ADAPTER{
 class DiscoveryTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.1);
-    }
+    void initTestCase() { InitWindowTests(0.1); }
     void init() {
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
         UseAdapters({LOOPBACK_ADAPTER});

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the window tests: a recording of debug lines and messages, fake
-// adapters, and (from ../support/wire.h) a peer that plays units over real UDP on
-// loopback. The tests run in a private network namespace,
+// adapters, the window as most tests open it, and (from ../support/wire.h) a peer that
+// plays units over real UDP on loopback. The tests run in a private network namespace,
 // so the fixed family ports are theirs alone.
 #include "../support/wire.h"
 #include "core/adapters.h"
@@ -12,10 +12,13 @@
 #include "gui/message_box.h"
 #include "platform/adapter_query.h"
 #include "platform/arp_flush.h"
+#include "platform/sleep.h"
 #include "platform/udp_socket.h"
+#include "platform/ui_language.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -78,15 +81,97 @@ inline bool SearchNow(orv::CZRDetectorDlg& w) {
     return WaitUntil([&w] { return !w.SearchPending(); });
 }
 
+// What every window test file does first: settings in a test location, an English
+// interface, and the program's fixed waits shortened by `sleepScale`.
+inline void InitWindowTests(double sleepScale) {
+    QStandardPaths::setTestModeEnabled(true);
+    orv::SetUiLanguage(orv::UiLanguage::English);
+    orv::SetSleepScale(sleepScale);
+}
+
+// How a test wants its main window: WindowOptions().WithAdapters({...}).Shown().
+struct WindowOptions {
+    // The adapters the window finds; none: nothing to bind to, no unit answers.
+    std::vector<orv::AdapterInfo> adapters;
+    // The interface language while the window lives, English again afterwards; none:
+    // whichever the test has set.
+    std::optional<orv::UiLanguage> language;
+    // Keep the start-up search: it searches relay servers soon after the start.
+    bool startupSearch = false;
+    // Shown and asked to become active (Active() waits for it); closed at the end.
+    bool show = false;
+
+    WindowOptions& WithAdapters(std::vector<orv::AdapterInfo> list) {
+        adapters = std::move(list);
+        return *this;
+    }
+    WindowOptions& InLanguage(orv::UiLanguage l) {
+        language = l;
+        return *this;
+    }
+    WindowOptions& WithStartupSearch() {
+        startupSearch = true;
+        return *this;
+    }
+    WindowOptions& Shown() {
+        show = true;
+        return *this;
+    }
+};
+
+// The main window, initialised as the program starts it, with a recording of what it
+// logs and shows.
+class CWindowFixture {
+public:
+    explicit CWindowFixture(WindowOptions options = {}) {
+        m_restoreLanguage = options.language.has_value();
+        if (options.language)
+            orv::SetUiLanguage(*options.language);
+        UseAdapters(options.adapters);
+        w = std::make_unique<orv::CZRDetectorDlg>();
+        initialised = w->OnInitDialog();
+        if (!options.startupSearch)
+            w->SearchTimer().stop();
+        if (options.show) {
+            w->show();
+            w->activateWindow();
+        }
+    }
+    ~CWindowFixture() {
+        if (w && w->isVisible())
+            w->close();
+        w.reset();
+        if (m_restoreLanguage)
+            orv::SetUiLanguage(orv::UiLanguage::English);
+    }
+    CWindowFixture(const CWindowFixture&) = delete;
+    CWindowFixture& operator=(const CWindowFixture&) = delete;
+    bool Active() { return QTest::qWaitForWindowActive(w.get()); }
+
+    CRecorder rec;
+    std::unique_ptr<orv::CZRDetectorDlg> w;
+    bool initialised = false; // what OnInitDialog() returned
+
+private:
+    bool m_restoreLanguage = false;
+};
+
+// The peers of CUnitsFixture, there before its window.
+struct CUnitPeers {
+    explicit CUnitPeers(orv::Family f) : relay(orv::Family::Relay), peer(f) {}
+    CUnitPeer relay;
+    CUnitPeer peer;
+};
+
 // The window listing units of one family that a peer plays over real UDP on loopback,
 // with the ARP flush counted instead of run.
-class CUnitsFixture {
+class CUnitsFixture : public CUnitPeers, public CWindowFixture {
 public:
-    explicit CUnitsFixture(orv::Family f) : family(f), relay(orv::Family::Relay), peer(f) {
-        UseAdapters({{"loopback", "127.0.0.1", {}}});
+    explicit CUnitsFixture(orv::Family f)
+        : CUnitPeers(f),
+          CWindowFixture(WindowOptions().WithAdapters({{"loopback", "127.0.0.1", {}}}).WithStartupSearch()),
+          family(f) {
         orv::SetArpFlushHook([this] { ++arpFlushes; });
-        w = std::make_unique<orv::CZRDetectorDlg>();
-        w->OnInitDialog();
         relay.NextBroadcast();
         if (f != orv::Family::Relay) {
             QTest::mouseClick(w->control(orv::Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
@@ -96,7 +181,7 @@ public:
     }
     ~CUnitsFixture() { orv::SetArpFlushHook({}); }
     void List(const std::vector<Bytes>& units) {
-        CUnitPeer& p = family == orv::Family::Relay ? relay : peer;
+        CUnitPeer& p = Peer();
         for (const Bytes& u : units)
             p.Reply(u);
         QTRY_COMPARE(w->List()->topLevelItemCount(), int(units.size()));
@@ -108,11 +193,7 @@ public:
     std::optional<Bytes> Sent() { return Peer().NextBroadcast(300); }
 
     orv::Family family;
-    CRecorder rec;
-    CUnitPeer relay;
-    CUnitPeer peer;
     int arpFlushes = 0;
-    std::unique_ptr<orv::CZRDetectorDlg> w;
 };
 
 // One thing the user does in the list.
