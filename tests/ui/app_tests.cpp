@@ -259,12 +259,23 @@ private slots:
         QVERIFY(!w.ReceiverRunning(Family::Relay));
     }
 
+    void secondInstanceIsRefused_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << UiLanguage::English << QStringLiteral("Program is already running.");
+        QTest::newRow("Korean") << UiLanguage::Korean << QStringLiteral("프로그램이 이미 실행 중입니다.");
+    }
     void secondInstanceIsRefused() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, text);
         const CInstanceGuard first;
         QVERIFY(first.Acquired());
+        SetUiLanguage(language);
+        const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
         CRecorder rec;
         QCOMPARE(RunDetector(), 0);
         QCOMPARE(rec.Messages(), std::vector<int>{107});
+        QCOMPARE(rec.MessageTexts(), QStringList{text});
     }
 
     void guardUsesOnlyAPlaceNoOneElseCanHavePrepared_data() {

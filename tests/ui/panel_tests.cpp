@@ -342,6 +342,9 @@ private slots:
         fx.Show(Family::Ub, {UbRecordWith(Family::Ub, 2)});
         fx.Select(0);
         QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QString::fromUtf8("서버주소"));
+        // The standalone label reads the same in both languages.
+        QTest::mouseClick(fx.w->control(IDC_MODE_STANDALONE), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QStringLiteral("Target Server"));
         QTest::mouseClick(fx.w->control(IDC_FAMILY_UB2), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QString::fromUtf8("Orvanta RL주소"));
     }
