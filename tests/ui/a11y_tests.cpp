@@ -89,26 +89,21 @@ QStringList Keys(std::initializer_list<int> ids) {
 }
 
 // The main window, shown and active, bound to loopback with no unit answering.
-class CWindow {
+class CWindow : public CWindowFixture {
 public:
-    explicit CWindow(UiLanguage language = UiLanguage::English) {
-        SetUiLanguage(language);
-        UseAdapters({{"loopback", "127.0.0.1", {}}, {"second", "127.0.0.2", {}}});
-        w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        w->SearchTimer().stop();
-        ShowActive(*w);
+    explicit CWindow(UiLanguage language = UiLanguage::English)
+        : CWindowFixture(WindowOptions()
+                             .WithAdapters({{"loopback", "127.0.0.1", {}}, {"second", "127.0.0.2", {}}})
+                             .InLanguage(language)
+                             .Shown()) {
+        QVERIFY(Active());
     }
-    ~CWindow() { SetUiLanguage(UiLanguage::English); }
     void Click(int id) { QTest::mouseClick(w->control(id), Qt::LeftButton, {}, QPoint(5, 5)); }
     void Show(Family f, const Bytes& record) {
         w->Engine().StoreReply(f, record);
         w->RebuildList(f);
         w->List()->setCurrentItem(w->List()->topLevelItem(0));
     }
-
-    CRecorder rec;
-    std::unique_ptr<CZRDetectorDlg> w;
 };
 
 Bytes UbWithMode(Family f, std::uint8_t mode) {
@@ -122,10 +117,7 @@ Bytes UbWithMode(Family f, std::uint8_t mode) {
 class A11yTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetSleepScale(0.02);
-    }
+    void initTestCase() { InitWindowTests(0.02); }
 
     // ---- roles, states and values ----
 

@@ -103,20 +103,19 @@ class AppTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.05);
+        InitWindowTests(0.05);
         qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toLocal8Bit());
     }
     void init() { WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString()); }
     void cleanup() { SetAdapterQueryOverride({}); }
 
     void adapterEntriesKeepSystemOrderAndFormat() {
-        UseAdapters({Adapter("LAN Adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}),
-                     Adapter("Wireless", "0.0.0.0", {})});
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
+        CWindowFixture fx(
+            WindowOptions()
+                .WithAdapters({Adapter("LAN Adapter", "127.0.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}),
+                               Adapter("Wireless", "0.0.0.0", {})})
+                .WithStartupSearch());
+        CZRDetectorDlg& w = *fx.w;
         QCOMPARE(Entries(w),
                  (QStringList{"127.0.0.1     LAN Adapter [00:1A:2B:3C:4D:5E]", "0.0.0.0     Wireless []"}));
         QCOMPARE(w.controlAs<QComboBox>(IDC_ADAPTER)->currentIndex(), 0);
@@ -138,21 +137,21 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, index);
         QFETCH(QString, bound);
-        UseAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2"), Adapter("c", "127.0.0.4"),
-                     Adapter("d", "127.0.0.4")});
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, stored);
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
-        QCOMPARE(w.controlAs<QComboBox>(IDC_ADAPTER)->currentIndex(), index);
-        QCOMPARE(rec.Count("HHHHHHHHHHHHH Bind Success............. " + bound.toStdString()), 1);
+        CWindowFixture fx(WindowOptions()
+                              .WithAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2"),
+                                             Adapter("c", "127.0.0.4"), Adapter("d", "127.0.0.4")})
+                              .WithStartupSearch());
+        QCOMPARE(fx.w->controlAs<QComboBox>(IDC_ADAPTER)->currentIndex(), index);
+        QCOMPARE(fx.rec.Count("HHHHHHHHHHHHH Bind Success............. " + bound.toStdString()), 1);
     }
 
     void pickingAnAdapterStoresItAndRebinds() {
-        UseAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2")});
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
+        CWindowFixture fx(WindowOptions()
+                              .WithAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2")})
+                              .WithStartupSearch());
+        CZRDetectorDlg& w = *fx.w;
+        const CRecorder& rec = fx.rec;
         auto* combo = w.controlAs<QComboBox>(IDC_ADAPTER);
         combo->setCurrentIndex(1);
         emit combo->activated(1);
@@ -167,10 +166,10 @@ private slots:
     }
 
     void pickingAVanishedAdapterFallsBackToTheFirst() {
-        UseAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2")});
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
+        CWindowFixture fx(WindowOptions()
+                              .WithAdapters({Adapter("a", "127.0.0.3"), Adapter("b", "127.0.0.2")})
+                              .WithStartupSearch());
+        CZRDetectorDlg& w = *fx.w;
         auto* combo = w.controlAs<QComboBox>(IDC_ADAPTER);
         UseAdapters({Adapter("a", "127.0.0.3")});
         combo->setCurrentIndex(1);
@@ -249,10 +248,8 @@ private slots:
     }
 
     void closeBoxAlsoStopsEverything() {
-        UseAdapters({Adapter("a", "127.0.0.1")});
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
+        CWindowFixture fx(WindowOptions().WithAdapters({Adapter("a", "127.0.0.1")}).WithStartupSearch());
+        CZRDetectorDlg& w = *fx.w;
         w.show();
         QTRY_VERIFY(w.ReceiverRunning(Family::Relay));
         w.close();
@@ -262,12 +259,23 @@ private slots:
         QVERIFY(!w.ReceiverRunning(Family::Relay));
     }
 
+    void secondInstanceIsRefused_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << UiLanguage::English << QStringLiteral("Program is already running.");
+        QTest::newRow("Korean") << UiLanguage::Korean << QStringLiteral("프로그램이 이미 실행 중입니다.");
+    }
     void secondInstanceIsRefused() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, text);
         const CInstanceGuard first;
         QVERIFY(first.Acquired());
+        SetUiLanguage(language);
+        const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
         CRecorder rec;
         QCOMPARE(RunDetector(), 0);
         QCOMPARE(rec.Messages(), std::vector<int>{107});
+        QCOMPARE(rec.MessageTexts(), QStringList{text});
     }
 
     void guardUsesOnlyAPlaceNoOneElseCanHavePrepared_data() {

@@ -76,33 +76,12 @@ public:
     QLineEdit* other;
 };
 
-class CWindowFixture {
-public:
-    CWindowFixture() {
-        UseAdapters({});
-        w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        w->SearchTimer().stop();
-        w->show();
-        w->activateWindow();
-    }
-    ~CWindowFixture() { w->close(); }
-    bool Active() { return QTest::qWaitForWindowActive(w.get()); }
-
-    CRecorder rec;
-    std::unique_ptr<CZRDetectorDlg> w;
-};
-
 } // namespace
 
 class ColorEditTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.01);
-    }
+    void initTestCase() { InitWindowTests(0.01); }
     void cleanup() { QTRY_VERIFY(NoWindowOpen()); }
 
     void newControlPaintsBlueTextOnWhiteAndFollowsFocus() {
@@ -227,7 +206,7 @@ private slots:
     }
 
     void buyerPlaceholderIsGreyTextOnWhite() {
-        CWindowFixture fx;
+        CWindowFixture fx(WindowOptions().Shown());
         QVERIFY(fx.Active());
         auto* hint = fx.w->controlAs<CMyColorEdit>(IDC_BUYER_HINT);
         QVERIFY(hint);
@@ -243,7 +222,7 @@ private slots:
     }
 
     void placeholderPairTradesPlaces() {
-        CWindowFixture fx;
+        CWindowFixture fx(WindowOptions().Shown());
         QVERIFY(fx.Active());
         auto& w = *fx.w;
         auto* hint = w.controlAs<CMyColorEdit>(IDC_BUYER_HINT);

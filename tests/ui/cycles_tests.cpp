@@ -36,21 +36,14 @@ Bytes Reply(Family f, int n) {
 class CyclesTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.002);
-    }
+    void initTestCase() { InitWindowTests(0.002); }
 
     void thousandSearchesLeaveNothingBehind() {
-        CRecorder rec;
-        UseAdapters({{"loopback", "127.0.0.1", {}}});
         std::vector<std::unique_ptr<CUnitPeer>> peers;
         for (Family f : ALL_FAMILIES)
             peers.push_back(std::make_unique<CUnitPeer>(f));
-        auto w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        w->SearchTimer().stop();
+        CWindowFixture fx(WindowOptions().WithAdapters({{"loopback", "127.0.0.1", {}}}));
+        auto& w = fx.w;
 
         auto cycle = [&](int i) {
             const Family f = ALL_FAMILIES[static_cast<std::size_t>(i % 4)];

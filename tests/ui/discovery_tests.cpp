@@ -1,5 +1,7 @@
 // The main window from start-up to a filled list, over real UDP on loopback: what goes
-// out on the wire, what the list shows, and how receivers are replaced.
+// out on the wire, what the list shows, and what the window does while its searches run
+// and when it closes. The search sequence and the receivers themselves are tested without
+// a window in tests/engine.
 #include "core/control_ids.h"
 #include "core/datagrams.h"
 #include "core/relay_records.h"
@@ -14,58 +16,11 @@
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
-#include <linux/if_ether.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
 
 using namespace orv;
 using namespace orvtest;
 
 namespace {
-
-// Sees the IPv4 datagrams on the loopback interface of the test's namespace (a packet
-// socket: root), so what the program sends to 127.0.0.1 is seen on the wire.
-class CLoopbackTap {
-public:
-    ~CLoopbackTap() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool Open() {
-        m_fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
-        sockaddr_ll sll{};
-        sll.sll_family = AF_PACKET;
-        sll.sll_protocol = htons(ETH_P_IP);
-        sll.sll_ifindex = static_cast<int>(::if_nametoindex("lo"));
-        return m_fd >= 0 && sll.sll_ifindex > 0 &&
-               ::bind(m_fd, reinterpret_cast<sockaddr*>(&sll), sizeof sll) == 0;
-    }
-    // The payload of the next UDP datagram seen to `address`:`port`, or nothing within 3 s.
-    std::optional<Bytes> NextUdpPayloadTo(std::uint32_t address, std::uint16_t port) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        std::uint8_t packet[2048];
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(m_fd, packet, sizeof packet, 0);
-            if (n < 28 || (packet[0] >> 4) != 4 || packet[9] != IPPROTO_UDP)
-                continue;
-            const std::size_t ipHeader = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
-            const std::uint32_t to = (std::uint32_t(packet[16]) << 24) | (std::uint32_t(packet[17]) << 16) |
-                                     (std::uint32_t(packet[18]) << 8) | packet[19];
-            const std::uint8_t* udp = packet + ipHeader;
-            const std::uint16_t toPort = static_cast<std::uint16_t>((udp[2] << 8) | udp[3]);
-            if (to != address || toPort != port || static_cast<std::size_t>(n) < ipHeader + 8)
-                continue;
-            return Bytes(udp + 8, static_cast<const std::uint8_t*>(packet) + n);
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 QStringList RowTexts(QTreeWidget* list, int row) {
     QStringList cells;
@@ -108,11 +63,7 @@ const AdapterInfo LOOPBACK_ADAPTER{
 class DiscoveryTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.1);
-    }
+    void initTestCase() { InitWindowTests(0.1); }
     void init() {
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
         UseAdapters({LOOPBACK_ADAPTER});
@@ -207,43 +158,6 @@ private slots:
         QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("new"));
     }
 
-    void searchAsksOnlyARunningReceiverToQuit() {
-        CRecorder rec;
-        CUnitPeer peer(Family::Relay);
-        auto w = OpenWindow();
-        QVERIFY(peer.NextBroadcast());
-        // The receiver ends by itself on a socket error. A forged quit no longer ends it, so
-        // bring it one: connected to a UDP port nobody holds, its socket gets the refusal.
-        const int fd = w->Engine().Socket(Family::Relay).Fd();
-        sockaddr_in dead{};
-        dead.sin_family = AF_INET;
-        dead.sin_port = htons(9); // discard: nothing listens in this namespace
-        dead.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&dead), sizeof dead), 0);
-        QCOMPARE(::send(fd, "x", 1, 0), ssize_t(1));
-        QTRY_VERIFY(!w->ReceiverRunning(Family::Relay));
-        sockaddr unconnect{};
-        unconnect.sa_family = AF_UNSPEC;
-        QCOMPARE(::connect(fd, &unconnect, sizeof unconnect), 0);
-
-        std::vector<int> waits;
-        SetSleepObserver([&](int ms) { waits.push_back(ms); });
-        SearchNow(*w);
-        SetSleepObserver({});
-        // No quit to a receiver that is gone, and no 200 ms for it to take it.
-        QCOMPARE(waits, std::vector<int>{300});
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
-        QVERIFY(w->ReceiverRunning(Family::Relay));
-        QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 0x47, 0x03}));
-
-        // A running one is asked, and given its 200 ms.
-        SetSleepObserver([&](int ms) { waits.push_back(ms); });
-        waits.clear();
-        SearchNow(*w);
-        SetSleepObserver({});
-        QCOMPARE(waits, (std::vector<int>{200, 300}));
-    }
-
     void closingHidesTheWindowBeforeTheReceiversStop_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Close") << false;
@@ -270,104 +184,6 @@ private slots:
         QVERIFY(!visibleDuringWaits.empty());
         QCOMPARE(std::count(visibleDuringWaits.begin(), visibleDuringWaits.end(), true), 0);
         QVERIFY(!w->ReceiverRunning(Family::Relay));
-    }
-
-    void strayDatagramsAreIgnoredAndReceiverKeepsRunning_data() {
-        QTest::addColumn<QByteArray>("datagram");
-        QTest::addColumn<QString>("from");
-        auto bytes = [](Bytes b) {
-            return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()));
-        };
-        Bytes oversized = RelayInfo(0x77, {10, 7, 7, 7}, "too-long");
-        oversized.push_back(0x03);
-        Bytes shortG = RelayInfo(0x77, {10, 7, 7, 7}, "short");
-        shortG.pop_back();
-        Bytes badAck(21, 0);
-        badAck[0] = 0x02;
-        badAck[1] = 'S';
-        QTest::newRow("38 bytes starting 02 G") << bytes(oversized) << "127.0.0.5";
-        QTest::newRow("36 bytes starting 02 G") << bytes(shortG) << "127.0.0.5";
-        QTest::newRow("empty datagram") << QByteArray() << "127.0.0.5";
-        QTest::newRow("ack without end byte") << bytes(badAck) << "127.0.0.5";
-        QTest::newRow("own get request") << bytes({0x02, 'G', 0x03}) << "127.0.0.5";
-        QTest::newRow("quit from another sender") << bytes({0x02, 'Q', 0x03}) << "127.0.0.5";
-        QTest::newRow("huge datagram") << QByteArray(4000, 'x') << "127.0.0.5";
-    }
-    void strayDatagramsAreIgnoredAndReceiverKeepsRunning() {
-        QFETCH(QByteArray, datagram);
-        QFETCH(QString, from);
-        CRecorder rec;
-        CUnitPeer peer(Family::Relay, from.toLatin1().constData());
-        auto w = OpenWindow();
-        QVERIFY(peer.NextBroadcast());
-        peer.Reply(Bytes(datagram.begin(), datagram.end()));
-        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "genuine"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("genuine"));
-        QVERIFY(w->ReceiverRunning(Family::Relay));
-        QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 0);
-        QCOMPARE(rec.Count("HHHHHHHH From server message S or D reply."), 0);
-    }
-
-    void forgedQuitFromLoopbackDoesNotStopTheReceiver_data() {
-        QTest::addColumn<int>("family");
-        QTest::newRow("relay") << int(Family::Relay);
-        QTest::newRow("UB") << int(Family::Ub);
-        QTest::newRow("UB2") << int(Family::Ub2);
-        QTest::newRow("UB3") << int(Family::Ub3);
-    }
-    void forgedQuitFromLoopbackDoesNotStopTheReceiver() {
-        QFETCH(int, family);
-        const auto f = static_cast<Family>(family);
-        const std::string exitLine = std::string("HHHHH ") + Info(f).receiverName + " exit..............";
-        CRecorder rec;
-        // Another local process: it sends from 127.0.0.1, as the program's own quit does.
-        CUnitPeer peer(f, "127.0.0.1");
-        auto w = f == Family::Relay ? OpenWindow() : OpenWindowSearching(f, peer);
-        QVERIFY(w);
-        if (f == Family::Relay)
-            QVERIFY(peer.NextBroadcast());
-
-        peer.Reply(BuildQuitDatagram(f));
-        peer.Reply(f == Family::Relay ? RelayInfo(0x01, {10, 0, 0, 1}, "genuine")
-                                      : DeviceFind(f, 0x0001, {10, 0, 0, 1}, "genuine"));
-        // Taken in order: the quit was seen before the unit was listed.
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QVERIFY(w->ReceiverRunning(f));
-        QCOMPARE(rec.Count(exitLine), 0);
-
-        // The program's own stop still sends its quit datagram on the wire, and replaces the
-        // receiver with a new one that lists the next answer.
-        CLoopbackTap tap;
-        QVERIFY(tap.Open());
-        SearchNow(*w);
-        QCOMPARE(tap.NextUdpPayloadTo(LOOPBACK_ADDRESS, Info(f).port), std::optional(BuildQuitDatagram(f)));
-        QVERIFY(peer.NextBroadcast());
-        QVERIFY(w->ReceiverRunning(f));
-        peer.Reply(f == Family::Relay ? RelayInfo(0x02, {10, 0, 0, 2}, "next")
-                                      : DeviceFind(f, 0x0002, {10, 0, 0, 2}, "next"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-    }
-
-    void loopbackQuitEndsAReceiverOnlyOnceAStopIsUnderWay() {
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_UB));
-        CDeviceTable table(Family::Ub);
-        CHandOffQueue queue;
-        CReceiver receiver(Family::Ub, sock, table, queue, [](HandOffEvent) {});
-        QVERIFY(receiver.Start());
-        CUnitPeer peer(Family::Ub, "127.0.0.1");
-        peer.Reply(BuildQuitDatagram(Family::Ub));
-        peer.Reply(DeviceFind(Family::Ub, 0x0001, {10, 0, 0, 1}, "after the quit"));
-        // The unit behind the quit is stored: the quit did not end the receiver.
-        QTRY_COMPARE(table.Count(), 1u);
-        QVERIFY(receiver.Running());
-
-        receiver.ExpectQuit();
-        peer.Reply(BuildQuitDatagram(Family::Ub));
-        QTRY_VERIFY(!receiver.Running());
-        receiver.Stop();
     }
 
     void onlyTheAwaitedRelayAckBringsSearches() {
@@ -440,28 +256,6 @@ private slots:
         // Only each search's own stop-and-start waits; the 30 ms and the second between the
         // searches are timers.
         QCOMPARE(waits, (std::vector<int>{200, 300, 200, 300}));
-    }
-
-    void stoppedReceiverNeverDeliversItsPendingHandOff() {
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind("127.0.0.1", SEARCH_PORT_RELAY));
-        CDeviceTable table(Family::Relay);
-        int delivered = 0;
-        CHandOffQueue queue;
-        CReceiver receiver(Family::Relay, sock, table, queue, [&](HandOffEvent) { ++delivered; });
-        QVERIFY(receiver.Start());
-        CUnitPeer peer(Family::Relay);
-        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "pending"));
-        // The record is stored before the hand-off is posted; wait without running the UI loop.
-        for (int i = 0; i < 300 && table.Count() == 0; ++i)
-            QThread::msleep(10);
-        QCOMPARE(table.Count(), 1u);
-        receiver.Stop();
-        queue.RunPending();
-        QCoreApplication::processEvents();
-        QCOMPARE(delivered, 0);
-        QVERIFY(!receiver.Running());
     }
 
     void deviceFamiliesBroadcastTheirFindRecord_data() {

@@ -31,14 +31,9 @@ QString Ip(CZRDetectorDlg& w, int id) {
     return w.controlAs<CIpAddressCtrl>(id)->Text();
 }
 
-class CWindowFixture {
+// The window with nothing to bind to: no unit answers.
+class CPanelFixture : public CWindowFixture {
 public:
-    CWindowFixture() {
-        UseAdapters({}); // nothing to bind to; no unit answers
-        w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        w->SearchTimer().stop();
-    }
     // Clicks the family's button, stores the records and shows them as the receiver would.
     void Show(Family f, const std::vector<Bytes>& records) {
         QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
@@ -47,9 +42,6 @@ public:
         w->RebuildList(f);
     }
     void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
-
-    CRecorder rec;
-    std::unique_ptr<CZRDetectorDlg> w;
 };
 
 Bytes UbRecordWith(Family f, std::uint8_t mode, std::uint8_t dhcp = 0) {
@@ -66,14 +58,10 @@ Bytes UbRecordWith(Family f, std::uint8_t mode, std::uint8_t dhcp = 0) {
 class PanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.01);
-    }
+    void initTestCase() { InitWindowTests(0.01); }
 
     void relayServerWithDhcpShowsItsAddressesDisabled() {
-        CWindowFixture fx;
+        CPanelFixture fx;
         Bytes r = RelayInfo(0x5E, {192, 168, 0, 10}, "Plant-A", 1);
         fx.Show(Family::Relay, {RelayInfo(0x01, {10, 0, 0, 1}, "other"), r});
         fx.Select(1);
@@ -105,7 +93,7 @@ private slots:
     }
 
     void dhcpBoxRestoresNothingWithoutARecord() {
-        CWindowFixture fx;
+        CPanelFixture fx;
         fx.Show(Family::Relay, {RelayInfo(0x01, {10, 0, 0, 1}, "one", 1)});
         fx.Select(0);
         auto& w = *fx.w;
@@ -136,7 +124,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(int, checked);
         QFETCH(bool, relayEnabled);
-        CWindowFixture fx;
+        CPanelFixture fx;
         Bytes server = UbRecordWith(Family::Ub, 2);
         server[11] = 0x01; // another MAC
         fx.Show(Family::Ub, {server, UbRecordWith(Family::Ub, static_cast<std::uint8_t>(mode))});
@@ -154,7 +142,7 @@ private slots:
     }
 
     void erasedTextsShowEmpty() {
-        CWindowFixture fx;
+        CPanelFixture fx;
         Bytes r = UbRecordWith(Family::Ub2, 0);
         r[ub::NAME] = r[ub::NAME + 1] = 0xFF;
         r[ub::RELAY2_ADDR] = r[ub::RELAY2_ADDR + 1] = 0xFF;
@@ -189,7 +177,7 @@ private slots:
         QFETCH(bool, blockEnabled);
         QFETCH(bool, staDhcpEnabled);
         QFETCH(bool, staAddressEnabled);
-        CWindowFixture fx;
+        CPanelFixture fx;
         Bytes r = UbRecordWith(Family::Ub3, 1);
         r[ub::WIFI_SUPPORTED] = static_cast<std::uint8_t>(wifi);
         r[ub::AP_ENABLED] = 1;
@@ -220,7 +208,7 @@ private slots:
     }
 
     void movingTheSelectionShowsTheLastRow() {
-        CWindowFixture fx;
+        CPanelFixture fx;
         std::vector<Bytes> rows;
         for (std::uint8_t i = 0; i < 6; ++i)
             rows.push_back(RelayInfo(i, {10, 0, 0, static_cast<std::uint8_t>(i + 1)}, "r"));
@@ -263,7 +251,7 @@ private slots:
         QFETCH(bool, wifi);
         QFETCH(QStringList, types);
         QFETCH(QString, label);
-        CWindowFixture fx;
+        CPanelFixture fx;
         auto& w = *fx.w;
         // Start from the UB shape with a row shown, then switch.
         fx.Show(Family::Ub, {UbRecordWith(Family::Ub, 1)});
@@ -300,7 +288,7 @@ private slots:
     }
 
     void modeButtonsRelabelTheFirstRelayAddress() {
-        CWindowFixture fx;
+        CPanelFixture fx;
         auto& w = *fx.w;
         w.show();
         QTest::mouseClick(w.control(IDC_FAMILY_UB), Qt::LeftButton, {}, QPoint(5, 5));
@@ -324,7 +312,7 @@ private slots:
         for (UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
             SetUiLanguage(language);
             for (Family f : ALL_FAMILIES) {
-                CWindowFixture fx;
+                CPanelFixture fx;
                 fx.w->show();
                 Bytes r = f == Family::Relay ? RelayInfo(0x5E, {192, 168, 0, 10}, "Plant-A", 0)
                                              : UbRecordWith(f, f == Family::Ub3 ? 1 : 0);
@@ -350,10 +338,13 @@ private slots:
     void koreanLabelsFollowTheMode() {
         SetUiLanguage(UiLanguage::Korean);
         const auto restore = qScopeGuard([] { SetUiLanguage(UiLanguage::English); });
-        CWindowFixture fx;
+        CPanelFixture fx;
         fx.Show(Family::Ub, {UbRecordWith(Family::Ub, 2)});
         fx.Select(0);
         QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QString::fromUtf8("서버주소"));
+        // The standalone label reads the same in both languages.
+        QTest::mouseClick(fx.w->control(IDC_MODE_STANDALONE), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QStringLiteral("Target Server"));
         QTest::mouseClick(fx.w->control(IDC_FAMILY_UB2), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(fx.w->ControlText(IDC_RELAY1_LABEL), QString::fromUtf8("Orvanta RL주소"));
     }

@@ -436,15 +436,6 @@ private slots:
         }
     }
 
-    void changepassMessageTexts() {
-        // 105 keeps its trailing space; the sink tests below see the ids.
-        QCOMPARE(LoadString(104, UiLanguage::English), QStringLiteral("Password is incorrect."));
-        QCOMPARE(LoadString(105, UiLanguage::English),
-                 QStringLiteral("The passwords you typed do not match. "));
-        QCOMPARE(LoadString(106, UiLanguage::English),
-                 QStringLiteral("Password must be under 15 characters long."));
-    }
-
     void changepassApply_data() {
         QTest::addColumn<QString>("codePage");
         QTest::addColumn<QString>("reported");

@@ -240,14 +240,8 @@ int DeadPort() {
     return ntohs(sa.sin_port);
 }
 
-class CPanelFixture {
+class CPanelFixture : public CWindowFixture {
 public:
-    CPanelFixture() {
-        UseAdapters({});
-        w = std::make_unique<CZRDetectorDlg>();
-        w->OnInitDialog();
-        w->SearchTimer().stop();
-    }
     // Chooses the family as the user does, then fills the panel.
     void Fill(Family family, int typeIndex, const QString& mac, const QString& buyer) {
         QTest::mouseClick(w->control(Info(family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
@@ -261,9 +255,6 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(!w->RegistrationRunning(), 30000);
     }
     void Click() { w->controlAs<QPushButton>(IDC_MAC_REGIST)->click(); }
-
-    CRecorder rec;
-    std::unique_ptr<CZRDetectorDlg> w;
 };
 
 bool AnyLineContains(const CRecorder& rec, const QString& word) {
@@ -279,9 +270,7 @@ class RegistrationTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.01);
+        InitWindowTests(0.01);
         // The request must reach the loopback server, not a proxy of the machine.
         for (const char* name :
              {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})

@@ -66,11 +66,7 @@ void SetIp(CZRDetectorDlg& w, int id, std::uint32_t v) {
 class SaveTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.02);
-    }
+    void initTestCase() { InitWindowTests(0.02); }
 
     void relaySaveWithoutSelectionShows112() {
         CSaveFixture fx(Family::Relay);

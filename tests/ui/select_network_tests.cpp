@@ -284,12 +284,11 @@ private slots:
     }
     void settingCommandRebindsSocketsAndLeavesTheAdapterList() {
         QFETCH(bool, confirm);
-        UseAdapters({Adapter("Loop A", "127.0.0.2", MAC_A), Adapter("Loop B", "127.0.0.3")});
         StoreIp(QStringLiteral("127.0.0.2"));
-        CRecorder rec;
-        CZRDetectorDlg w;
-        w.OnInitDialog();
-        w.SearchTimer().stop();
+        CWindowFixture fx(WindowOptions().WithAdapters(
+            {Adapter("Loop A", "127.0.0.2", MAC_A), Adapter("Loop B", "127.0.0.3")}));
+        CZRDetectorDlg& w = *fx.w;
+        const CRecorder& rec = fx.rec;
         const std::string boundA = "HHHHHHHHHHHHH Bind Success............. 127.0.0.2";
         const std::string boundB = "HHHHHHHHHHHHH Bind Success............. 127.0.0.3";
         QCOMPARE(rec.Count(boundA), 1);

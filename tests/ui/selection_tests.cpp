@@ -96,11 +96,7 @@ public:
 class SelectionTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.02);
-    }
+    void initTestCase() { InitWindowTests(0.02); }
 
     void clicksAndKeysAddressOneUnit() {
         for (const Case& c : Cases()) {

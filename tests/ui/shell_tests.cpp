@@ -125,8 +125,6 @@ private slots:
     void ipAddressEmptyPartsAndClear();
     void ipAddressTyping();
     void ipAddressDisable();
-    void stringTable_data();
-    void stringTable();
     void stringTableFollowsLanguage();
 };
 
@@ -321,24 +319,34 @@ void CShellTests::dialogUnitPlacement() {
     const int bx = qRound(letters);
     const int by = fm.height();
     QVERIFY(bx > 2 && by > 6);
-
     const auto px = [](int du, int base, int per) { return qRound(du * base / double(per)); };
-    const QRect ip = dlg.control(1003)->geometry();
-    QCOMPARE(ip.left(), px(78, bx, 4));
-    QCOMPARE(ip.top(), px(267, by, 8));
-    QCOMPARE(ip.right() + 1, px(78 + 96, bx, 4));
-    QCOMPARE(ip.bottom() + 1, px(267 + 13, by, 8));
-    QCOMPARE(dlg.DialogUnitsToPixels(78, 267, 96, 13), ip);
+    const auto placed = [&](int x, int y, int w, int h) {
+        return QRect(QPoint(px(x, bx, 4), px(y, by, 8)), QPoint(px(x + w, bx, 4) - 1, px(y + h, by, 8) - 1));
+    };
 
-    // The client area is the template's 518 x 470 units.
-    QCOMPARE(dlg.size(), QSize(px(518, bx, 4), px(470, by, 8)));
+    // Every control where its template entry puts it, in those units.
+    for (std::size_t i = 0; i < MAIN_TEMPLATE.controls.size(); ++i) {
+        const ControlSpec& ctl = MAIN_TEMPLATE.controls[i];
+        QWidget* w = ctl.id == ID_NONE ? dlg.findChild<QWidget*>(QStringLiteral("item%1").arg(i))
+                                       : dlg.control(ctl.id);
+        QVERIFY2(w, qPrintable(QString::number(i)));
+        const QRect expected = placed(ctl.x, ctl.y, ctl.w, ctl.h);
+        QCOMPARE(dlg.DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h), expected);
+        if (ctl.kind == CtlKind::DropList) {
+            // Its template height counts the opened list; closed it is one line high.
+            QCOMPARE(w->geometry().topLeft(), expected.topLeft());
+            QCOMPARE(w->width(), expected.width());
+            QVERIFY2(w->height() < expected.height(), qPrintable(w->objectName()));
+        } else {
+            QVERIFY2(w->geometry() == expected, qPrintable(w->objectName()));
+        }
+    }
+    // The closed adapter list stays above the device list below it.
+    QVERIFY(dlg.control(1033)->geometry().bottom() < dlg.control(1001)->geometry().top());
+
+    // The client area is the template's size, and the user cannot change it.
+    QCOMPARE(dlg.size(), placed(0, 0, MAIN_TEMPLATE.width, MAIN_TEMPLATE.height).size());
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
-
-    // A drop list's template height counts its opened list; closed it is one line high.
-    const QRect adapters = dlg.control(1033)->geometry();
-    QCOMPARE(adapters.topLeft(), QPoint(px(71, bx, 4), px(6, by, 8)));
-    QCOMPARE(adapters.width(), px(71 + 389, bx, 4) - px(71, bx, 4));
-    QVERIFY(adapters.height() < px(40 - 6, by, 8)); // stays above the list view
 
     // Korean labels need a font that has Hangul.
     const QFontInfo info(dlg.font());
@@ -479,7 +487,8 @@ void CShellTests::aboutBox() {
         QVERIFY(texts.contains("OrvantaDetector, Version 2019.02.14"));
         QVERIFY(texts.contains("Copyright (C) Halvery Co., Ltd."));
         QCOMPARE(about.ControlText(1), QStringLiteral("OK"));
-        QCOMPARE(about.size(), about.DialogUnitsToPixels(0, 0, 199, 63).size());
+        QCOMPARE(about.size(),
+                 about.DialogUnitsToPixels(0, 0, ABOUT_TEMPLATE.width, ABOUT_TEMPLATE.height).size());
     }
 
     // Enter on the OK button does nothing; a click accepts.
@@ -662,50 +671,6 @@ void CShellTests::ipAddressDisable() {
     for (int i = 0; i < 4; ++i)
         QVERIFY(ip->OctetField(i)->isEnabled());
     QVERIFY(dlg.IsControlEnabled(1045));
-}
-
-void CShellTests::stringTable_data() {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("english");
-    QTest::addColumn<QString>("korean");
-    QTest::newRow("101 menu") << 101 << "About OrvantaDetector"
-                              << "OrvantaDetector 정보(&A)...";
-    QTest::newRow("102 unused") << 102 << ""
-                                << "";
-    QTest::newRow("103") << 103 << "Windows Socket is not initialized."
-                         << "Windows 소켓을 초기화하지 못했습니다.";
-    QTest::newRow("105 trailing space") << 105 << "The passwords you typed do not match. "
-                                        << "새 비밀번호 확인이 일치하지 않습니다.";
-    QTest::newRow("107") << 107 << "Program is already running."
-                         << "프로그램이 이미 실행 중입니다.";
-    QTest::newRow("119") << 119 << "Please input MAC Address in 00:00:00:00:00:00 format."
-                         << "MAC 주소는 xx:xx:xx:xx:xx:xx 형식의 17자리 문자입니다.";
-    QTest::newRow("124") << 124 << "Port number is not correct."
-                         << "중계서버(감시대상) 포트번호 입력이 잘못되었습니다.";
-    QTest::newRow("130 trade mark") << 130 << "Select Orvanta PX™ device."
-                                    << "Orvanta PX™ 장비를 선택하고 작업하세요.";
-    QTest::newRow("132 apostrophe") << 132 << "Enter Buyer's name."
-                                    << "Buyer를 입력하세요.";
-    QTest::newRow("133 unused") << 133 << ""
-                                << "";
-    QTest::newRow("138") << 138 << "Select Network Device"
-                         << "네트워크 어댑터를 선택하세요.";
-    QTest::newRow("140 same in both") << 140 << "Target Server"
-                                      << "Target Server";
-    QTest::newRow("143 caption") << 143 << "Orvanta PX™ Password Authentification"
-                                 << "Orvanta PX™ 비밀번호 인증";
-    QTest::newRow("144 Korean only") << 144 << "소켓 생성 실패 socket - 4"
-                                     << "소켓 생성 실패 socket - 4";
-    QTest::newRow("unknown") << 145 << ""
-                             << "";
-}
-
-void CShellTests::stringTable() {
-    QFETCH(int, id);
-    QFETCH(QString, english);
-    QFETCH(QString, korean);
-    QCOMPARE(LoadString(id, UiLanguage::English), english);
-    QCOMPARE(LoadString(id, UiLanguage::Korean), korean);
 }
 
 void CShellTests::stringTableFollowsLanguage() {

@@ -69,11 +69,7 @@ bool ListsAUnit(CZRDetectorDlg& w, Family f) {
 class StatusTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetUiLanguage(UiLanguage::English);
-        SetSleepScale(0.1);
-    }
+    void initTestCase() { InitWindowTests(0.1); }
     void init() {
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
         SetAdapterQueryOverride({});
@@ -149,13 +145,11 @@ private slots:
     }
     void takenPortIsNamedAndTheOtherFamiliesKeepWorking() {
         QFETCH(Family, taken);
-        UseAdapters({LOOPBACK_ADAPTER});
         CPortHolder holder(taken);
         QVERIFY(holder.Bound());
-        CRecorder rec;
-        CZRDetectorDlg w;
-        QVERIFY(w.OnInitDialog());
-        w.SearchTimer().stop();
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));
+        QVERIFY(fx.initialised);
+        CZRDetectorDlg& w = *fx.w;
         QCOMPARE(w.StatusText(), QStringLiteral("Port %1 could not be bound: %2")
                                      .arg(Info(taken).port)
                                      .arg(ErrorText(EADDRINUSE)));
@@ -178,23 +172,17 @@ private slots:
     void noAdapterNamesEveryPort() {
         QFETCH(UiLanguage, language);
         QFETCH(QString, status);
-        UseAdapters({});
-        SetUiLanguage(language);
-        CZRDetectorDlg w;
-        w.OnInitDialog();
-        SetUiLanguage(UiLanguage::English);
-        w.SearchTimer().stop();
-        QCOMPARE(w.StatusText(), status);
+        CWindowFixture fx(WindowOptions().InLanguage(language));
+        QCOMPARE(fx.w->StatusText(), status);
     }
 
     void portsFailingForDifferentReasonsAreNamedApart() {
         // One port taken by another program, and one socket that could not be made.
-        UseAdapters({LOOPBACK_ADAPTER});
         CPortHolder holder(Family::Ub);
         QVERIFY(holder.Bound());
-        CZRDetectorDlg w;
-        QVERIFY(w.OnInitDialog());
-        w.SearchTimer().stop();
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));
+        QVERIFY(fx.initialised);
+        CZRDetectorDlg& w = *fx.w;
         int calls = 0;
         SetSocketOpenFailureHook([&] { return calls++ == 3; }); // UB3's socket is not created
         w.RecreateSockets();
@@ -205,12 +193,11 @@ private slots:
     }
 
     void bindingAgainClearsWhatTheLastBindSaid() {
-        UseAdapters({LOOPBACK_ADAPTER});
         CPortHolder holder(Family::Ub2);
         QVERIFY(holder.Bound());
-        CZRDetectorDlg w;
-        QVERIFY(w.OnInitDialog());
-        w.SearchTimer().stop();
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));
+        QVERIFY(fx.initialised);
+        CZRDetectorDlg& w = *fx.w;
         QVERIFY(w.StatusText().startsWith(QStringLiteral("Port 4724 could not be bound")));
         holder.Release();
         w.RecreateSockets();
