@@ -50,7 +50,9 @@ struct RunFigures {
     double lagMs = -1;    // last reply's arrival to the 511th row
     double wireMs = -1;   // first to last reply's arrival
     int arrivals = 0;
-    double pauseMs = 0; // the longest pause between two rows inserted
+    double takenMs = -1;  // the last reply's arrival to the receiver taking it off the socket
+    double listedMs = -1; // and from then to its row
+    double pauseMs = 0;   // the longest pause between two rows inserted
     int pauseAtRow = 0;
     double Limit() const { return 3 * senderMs + 2; }
     bool Held() const { return listMs >= 0 && senderMs > 0 && listMs <= Limit(); }
@@ -72,7 +74,16 @@ int main(int argc, char** argv) {
     QElapsedTimer startup;
     startup.start();
     std::atomic<qint64> firstSearchSent{-1};
+    // The receivers log each reply as they take it off the socket (UB2's is quiet): the
+    // count and the time of the latest.
+    std::atomic<int> repliesTaken{0};
+    std::atomic<qint64> lastTaken{-1};
     SetDebugOutputSink([&](std::string_view line) {
+        if (line.starts_with("HHHHH ") && (line.ends_with(" recv find message ..............") ||
+                                           line.ends_with(" recv G message .............."))) {
+            lastTaken = RealtimeNs();
+            ++repliesTaken;
+        }
         if (line == "HHHHHHHHHHHHH Send G command.............2" && firstSearchSent < 0)
             firstSearchSent = startup.nsecsElapsed();
     });
@@ -132,7 +143,8 @@ int main(int argc, char** argv) {
             RunFor(50);
             arrivals.Take(0, 0); // what came before this search
             const std::size_t burstsBefore = SenderBursts(run.word).size();
-            firstRow = row511 = lastInsert = -1;
+            firstRow = row511 = lastInsert = lastTaken = -1;
+            repliesTaken = 0;
             longestPause = 0;
             pauseAtRow = 0;
             QTest::mouseClick(w.control(IDC_SEARCH), Qt::LeftButton, {}, QPoint(5, 5));
@@ -155,15 +167,24 @@ int main(int argc, char** argv) {
                 f.wireMs = Ms(came.back() - came.front());
                 if (row511 >= 0)
                     f.lagMs = Ms(row511 - came.back());
+                if (repliesTaken == UNITS && row511 >= 0) {
+                    f.takenMs = Ms(lastTaken - came.back());
+                    f.listedMs = Ms(row511 - lastTaken);
+                }
             }
             figures.push_back(f);
+            const QString breakdown =
+                f.takenMs < 0 ? QString("-")
+                              : QString("taken off the socket %1 ms after arriving, its row %2 ms later")
+                                    .arg(f.takenMs, 0, 'f', 2)
+                                    .arg(f.listedMs, 0, 'f', 2);
             std::printf(
                 "%-5s run %d: rows %3d/%d; first to %dth row %6.2f ms; sender %5.2f ms; ratio %5.2f "
-                "(limit 3x + 2 ms = %5.2f ms: %s); last reply's arrival to its row %5.2f ms; "
+                "(limit 3x + 2 ms = %5.2f ms: %s); last reply's arrival to its row %5.2f ms (%s); "
                 "replies arrived %d over %.2f ms; longest pause between rows %.2f ms (before row %d)\n",
                 run.word, i + 1, f.rows, UNITS, UNITS, f.listMs, f.senderMs,
                 f.senderMs > 0 ? f.listMs / f.senderMs : -1.0, f.Limit(), f.Held() ? "held" : "MISSED",
-                f.lagMs, f.arrivals, f.wireMs, f.pauseMs, f.pauseAtRow + 1);
+                f.lagMs, qPrintable(breakdown), f.arrivals, f.wireMs, f.pauseMs, f.pauseAtRow + 1);
         }
         std::vector<double> ratios, lists, lags;
         int complete = 0, held = 0;
