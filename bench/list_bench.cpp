@@ -1,5 +1,8 @@
 // The UI thread's cost per stored reply, with 10 and with 500 rows already in the list.
-// A reply appends one row; the cost must not grow with the rows already shown.
+// A reply appends one row; the cost must not grow with the rows already shown. A receiver
+// hands over every reply already waiting at once: the first event of such a hand-off
+// appends the rows of all of them, the others find nothing new; that is measured too,
+// per reply, for hand-offs of 32 replies.
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/debug_output.h"
@@ -23,19 +26,23 @@ std::vector<std::uint8_t> Reply(std::uint32_t n) {
     return r;
 }
 
-void BM_ReplyWithRowsShown(benchmark::State& state) {
+// Replies `batch` at a time, as one hand-off brings them: all stored, then one event each.
+void ReplyWithRowsShown(benchmark::State& state, std::uint32_t batch) {
     const auto shown = static_cast<std::uint32_t>(state.range(0));
     SetAdapterQueryOverride([] { return std::optional(std::vector<AdapterInfo>{}); });
     CZRDetectorDlg w;
+    // The list shows the family whose replies come in.
+    w.SetCheck(Info(Family::Relay).buttonId, false);
+    w.SetCheck(Info(Family::Ub3).buttonId, true);
     CEngine& engine = w.Engine();
     std::vector<std::vector<std::uint8_t>> replies;
     for (std::uint32_t i = 0; i < TABLE_FILL_LIMIT; ++i)
         replies.push_back(Reply(i));
     // Refill every few replies so the list stays near the wanted size.
-    const std::uint32_t refillAt = std::min<std::uint32_t>(shown + 10, TABLE_FILL_LIMIT);
+    const std::uint32_t refillAt = std::min<std::uint32_t>(shown + 10 * batch, TABLE_FILL_LIMIT);
     std::uint32_t next = refillAt;
     for (auto _ : state) {
-        if (next >= refillAt) {
+        if (next + batch > refillAt) {
             state.PauseTiming();
             w.ClearList();
             engine.ClearTable(Family::Ub3);
@@ -45,13 +52,28 @@ void BM_ReplyWithRowsShown(benchmark::State& state) {
             next = shown;
             state.ResumeTiming();
         }
-        // What the window does for one stored reply.
-        engine.StoreReply(Family::Ub3, replies[next++]);
-        w.OnDetect(Family::Ub3, HandOffEvent::Stored);
+        // What the window does for the replies of one hand-off.
+        for (std::uint32_t i = 0; i < batch; ++i)
+            engine.StoreReply(Family::Ub3, replies[next++]);
+        for (std::uint32_t i = 0; i < batch; ++i)
+            w.OnDetect(Family::Ub3, HandOffEvent::Stored);
     }
     state.counters["rows"] = static_cast<double>(w.List()->topLevelItemCount());
+    // CPU time per reply.
+    state.counters["per_reply"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * batch,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReplyWithRowsShown(benchmark::State& state) {
+    ReplyWithRowsShown(state, 1);
 }
 BENCHMARK(BM_ReplyWithRowsShown)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_HandOffOf32WithRowsShown(benchmark::State& state) {
+    ReplyWithRowsShown(state, 32);
+}
+BENCHMARK(BM_HandOffOf32WithRowsShown)->Arg(10)->Arg(450)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -19,6 +20,9 @@ namespace {
 // them off the kernel's receive buffer, which an unprivileged process cannot make large
 // enough for a burst of the largest records.
 constexpr std::size_t BACKLOG_SLOTS = 1024;
+// At most this many datagrams go into one hand-off, so a steady stream of them cannot
+// keep the rows of the first ones from the window.
+constexpr std::size_t HAND_OFF_DATAGRAMS = BACKLOG_SLOTS;
 
 std::string Prefix(Family family) {
     return std::string("HHHHH ") + Info(family).receiverName;
@@ -77,8 +81,9 @@ void CReceiver::Stop() {
     m_running.store(false, std::memory_order_release);
 }
 
-bool CReceiver::Deliver(HandOffEvent event) {
+bool CReceiver::Deliver(std::vector<HandOffEvent> events) {
     auto handOff = std::make_shared<HandOff>();
+    handOff->events = std::move(events);
     {
         std::lock_guard lock(m_mutex);
         if (m_stop.load(std::memory_order_acquire))
@@ -86,16 +91,21 @@ bool CReceiver::Deliver(HandOffEvent event) {
         m_pending = handOff;
     }
     // The handler is copied into the call: the UI may destroy this receiver while the
-    // handler runs (a search inside the handler replaces it).
-    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler, event] {
+    // handler runs (a search inside the handler replaces it), and what is left of the
+    // events is then abandoned.
+    m_uiQueue.Post([handOff, handled = m_handled, handler = m_handler] {
+        for (const HandOffEvent event : handOff->events) {
+            {
+                std::lock_guard lock(handOff->mutex);
+                if (handOff->abandoned)
+                    return;
+            }
+            handler(event);
+        }
         {
             std::lock_guard lock(handOff->mutex);
             if (handOff->abandoned)
                 return;
-        }
-        handler(event);
-        {
-            std::lock_guard lock(handOff->mutex);
             handOff->finished = true;
         }
         handled->Raise();
@@ -135,58 +145,75 @@ void CReceiver::TakeIntoBacklog() {
     ++m_backlogSize;
 }
 
+CUdpSocket::Received CReceiver::Take(std::span<std::uint8_t> buffer, bool wait) {
+    if (m_backlogSize == 0)
+        return wait ? m_socket.Receive(buffer, m_wake.Fd()) : m_socket.ReceiveNow(buffer);
+    const Backlogged& next = m_backlog[m_backlogHead];
+    std::copy_n(next.bytes.begin(), buffer.size(), buffer.begin());
+    CUdpSocket::Received r;
+    r.status = CUdpSocket::Received::Status::Datagram;
+    r.length = next.length;
+    r.senderAddress = next.sender;
+    m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
+    --m_backlogSize;
+    return r;
+}
+
 void CReceiver::Run() {
     const FamilyInfo& info = Info(m_family);
     // Sized for the largest family; only the family's size is offered to the kernel.
     std::uint8_t buffer[UB3_RECORD_SIZE] = {};
     const std::span<std::uint8_t> window(buffer, info.recordSize);
     bool endedByItself = false;
+    // The events of the datagrams taken since the last hand-off, in arrival order.
+    std::vector<HandOffEvent> events;
+    std::size_t taken = 0;
 
     while (!m_stop.load(std::memory_order_acquire)) {
-        CUdpSocket::Received r;
-        if (m_backlogSize > 0) {
-            const Backlogged& next = m_backlog[m_backlogHead];
-            std::copy_n(next.bytes.begin(), info.recordSize, buffer);
-            r.status = CUdpSocket::Received::Status::Datagram;
-            r.length = next.length;
-            r.senderAddress = next.sender;
-            m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
-            --m_backlogSize;
-        } else {
-            r = m_socket.Receive(window, m_wake.Fd());
-        }
+        // Only the first datagram of a hand-off is waited for; the others are those
+        // already there.
+        const CUdpSocket::Received r = Take(window, taken == 0);
         if (m_stop.load(std::memory_order_acquire))
             break;
-        if (r.status == CUdpSocket::Received::Status::Nothing)
-            continue;
-        if (r.status != CUdpSocket::Received::Status::Datagram) {
-            endedByItself = true;
-            break;
-        }
-        const std::size_t kept = std::min(r.length, info.recordSize);
-        const Classified c =
-            ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
-        if (c.kind == DatagramKind::Quit) {
-            if (!m_quitExpected.load(std::memory_order_acquire))
-                continue; // not the program's own: the program stops its receivers itself
-            LogEvent(m_family, c);
-            endedByItself = true;
-            break;
-        }
-        if (c.kind == DatagramKind::DeviceAck) {
-            LogEvent(m_family, c);
-        } else if (c.kind == DatagramKind::RelayAck) {
-            LogEvent(m_family, c);
-            if (!Deliver(HandOffEvent::RelayAck))
-                break;
-        } else if (c.kind == DatagramKind::Reply) {
-            LogEvent(m_family, c);
-            const auto stored = m_table.Store(window, r.senderAddress);
-            if (stored == CDeviceTable::StoreResult::Duplicate)
+        bool end = false;
+        if (r.status == CUdpSocket::Received::Status::Nothing) {
+            if (taken == 0)
                 continue;
-            if (!Deliver(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
-                                                                       : HandOffEvent::Stored))
-                break;
+        } else if (r.status != CUdpSocket::Received::Status::Datagram) {
+            end = true;
+        } else {
+            ++taken;
+            const std::size_t kept = std::min(r.length, info.recordSize);
+            const Classified c =
+                ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
+            if (c.kind == DatagramKind::Quit) {
+                if (m_quitExpected.load(std::memory_order_acquire)) {
+                    LogEvent(m_family, c);
+                    end = true;
+                } // else not the program's own: the program stops its receivers itself
+            } else if (c.kind == DatagramKind::DeviceAck) {
+                LogEvent(m_family, c);
+            } else if (c.kind == DatagramKind::RelayAck) {
+                LogEvent(m_family, c);
+                events.push_back(HandOffEvent::RelayAck);
+            } else if (c.kind == DatagramKind::Reply) {
+                LogEvent(m_family, c);
+                const auto stored = m_table.Store(window, r.senderAddress);
+                if (stored != CDeviceTable::StoreResult::Duplicate)
+                    events.push_back(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
+                                                                                   : HandOffEvent::Stored);
+            }
+            if (!end && taken < HAND_OFF_DATAGRAMS)
+                continue;
+        }
+        // Nothing more is waiting (or the hand-off is full, or the receiver ends): what
+        // came so far is handed over before anything else is stored.
+        taken = 0;
+        if (!events.empty() && !Deliver(std::exchange(events, {})))
+            break;
+        if (end) {
+            endedByItself = true;
+            break;
         }
     }
     if (endedByItself) {

@@ -1,14 +1,16 @@
 #pragma once
-// One family's receive thread. It is the only reader of the family socket while it
-// runs: it classifies every datagram, stores new units in the family table and hands
-// each event to the UI thread synchronously, waiting until the UI has handled it. While
-// it waits it keeps taking datagrams off the socket into a backlog, handled afterwards in
-// arrival order, so a burst of answers does not overflow the kernel's buffer.
+// One family's receive thread. It is the only reader of the family socket while it runs:
+// it classifies every datagram and stores new units in the family table. It takes every
+// datagram that is already waiting, then hands the events of all of them to the UI thread
+// in one hand-off, synchronously: it waits until the UI has handled each of them, in
+// arrival order, before it stores more. While it waits it keeps taking datagrams off the
+// socket into a backlog, taken first afterwards, so a burst of answers neither overflows
+// the kernel's buffer nor waits for one round trip to the UI thread per answer.
 //
 // Stopping is cooperative and prompt: the thread only ever blocks in poll() with a
 // wake-up eventfd among its descriptors; Stop() abandons a hand-off that is still queued
-// (it is then never delivered), wakes the thread and joins. Once stopped, the thread
-// touches neither the socket nor the table again.
+// or half handled (what is left of it is then never delivered), wakes the thread and
+// joins. Once stopped, the thread touches neither the socket nor the table again.
 #include "core/device_table.h"
 #include "core/families.h"
 #include "engine/wake_fd.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -35,7 +38,8 @@ enum class HandOffEvent {
 
 class CReceiver {
 public:
-    // Runs on the UI thread.
+    // Runs on the UI thread, once per event, in arrival order; the table holds every
+    // record of the hand-off when the first of its events is handled.
     using Handler = std::function<void(HandOffEvent event)>;
 
     // `uiQueue` must outlive the receiver.
@@ -62,6 +66,8 @@ private:
         std::mutex mutex;
         bool finished = false;
         bool abandoned = false;
+        // Filled before the hand-off is posted; only the UI thread reads it afterwards.
+        std::vector<HandOffEvent> events;
     };
     // A datagram taken from the socket while the window was busy with a hand-off.
     struct Backlogged {
@@ -71,8 +77,12 @@ private:
     };
 
     void Run();
-    // Returns false when the receiver was stopped while waiting.
-    bool Deliver(HandOffEvent event);
+    // The next datagram: the backlog's oldest, else one from the socket; waits for one
+    // (or the wake-up) only when `wait`, else says Nothing when none is there.
+    CUdpSocket::Received Take(std::span<std::uint8_t> buffer, bool wait);
+    // Hands the events over and waits until the UI has handled them all; returns false
+    // when the receiver was stopped meanwhile.
+    bool Deliver(std::vector<HandOffEvent> events);
     // While a hand-off waits: keep the socket drained into the backlog.
     void TakeIntoBacklog();
 
@@ -92,8 +102,8 @@ private:
     // Raised by the UI thread once it has handled a hand-off; shared with the queued work,
     // which may outlive the receiver.
     std::shared_ptr<CWakeFd> m_handled;
-    // Datagrams in arrival order, handled one by one after the hand-off in progress; fixed
-    // capacity, allocated at start. Only the receive thread touches it.
+    // Datagrams in arrival order, taken after the hand-off in progress; fixed capacity,
+    // allocated at start. Only the receive thread touches it.
     std::vector<Backlogged> m_backlog;
     std::size_t m_backlogHead = 0;
     std::size_t m_backlogSize = 0;

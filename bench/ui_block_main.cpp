@@ -1,0 +1,294 @@
+// How long the UI thread is held, on real UDP: run by scripts/run-bench inside
+// scripts/e2e-netns with one unit-sim per family answering every search with 511 units
+// back to back (the relay-server sim also takes set requests and acknowledges them).
+//
+// The real window, offscreen and shown, bound to the namespace's adapter. A 1 ms timer on
+// the UI thread beats while the user works; the longest time between two beats is the
+// longest the window could not answer. The UI thread's CPU time in that gap tells a busy
+// window from one that waited for a core (the machine is shared). What the user does:
+//   search         Search with the family's 511 units listed and its receiver running:
+//                  the old receiver's quit and grace, the new one, the 511 rows coming in
+//   family switch  a family button (which empties the list and reshapes the panel), then
+//                  Search, until the new family's 511 units are listed
+//   relay refresh  with the 511 relay servers listed: a row selected and its address
+//                  changed, then Save; the server acknowledges, and the window searches
+//                  again at once, a second later, and 5 s after the save; watched until
+//                  the last of these has listed the 511 servers again
+// Each is watched from the click until its units are listed; the worst gap per kind is
+// printed, with the time the click itself held the thread.
+#include "core/control_ids.h"
+#include "e2e_support.h"
+#include "gui/main_window.h"
+#include "gui/message_box.h"
+#include "platform/debug_output.h"
+#include "platform/settings.h"
+#include "platform/ui_language.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace orv;
+using namespace orvbench;
+
+namespace {
+
+constexpr int UNITS = 511;
+constexpr qint64 KEPT_GAP_NS = 2'000'000;
+constexpr double GOAL_MS = 16;
+
+const char* const FAMILY_WORD[] = {"relay", "UB", "UB2", "UB3"};
+
+// The UI thread's heartbeat. Create it on the UI thread.
+class CHeartbeat {
+public:
+    struct Gap {
+        qint64 from = 0, to = 0; // monotonic ns
+        qint64 running = 0;      // the UI thread's time on a CPU in the gap
+        qint64 waiting = 0;      // and its time runnable, waiting for a CPU (other work's)
+        double Ms() const { return orvbench::Ms(to - from); }
+        // Neither running nor waiting for a CPU: blocked in a call that waits.
+        double AsleepMs() const { return orvbench::Ms(to - from - running - waiting); }
+    };
+
+    CHeartbeat() {
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
+        m_last = Now();
+        m_lastCpu = ThreadCpuNs();
+        m_lastWaiting = m_sched.Read().waiting;
+        m_timer.start();
+    }
+    qint64 Now() const { return m_clock.nsecsElapsed(); }
+    // The longest gap that overlaps [from, to].
+    Gap Worst(qint64 from, qint64 to) const {
+        Gap worst;
+        for (const Gap& g : m_gaps)
+            if (g.to > from && g.from < to && g.to - g.from > worst.to - worst.from)
+                worst = g;
+        return worst;
+    }
+    // The gap with the most time of the UI thread's own (running or asleep), which other
+    // work on the machine does not inflate.
+    Gap WorstOwn(qint64 from, qint64 to) const {
+        Gap worst;
+        for (const Gap& g : m_gaps)
+            if (g.to > from && g.from < to &&
+                g.to - g.from - g.waiting > worst.to - worst.from - worst.waiting)
+                worst = g;
+        return worst;
+    }
+
+private:
+    void Beat() {
+        const qint64 now = Now();
+        // The scheduler's count of CPU time lags behind while the thread runs; its wait
+        // for a CPU is up to date once the thread runs.
+        const qint64 cpu = ThreadCpuNs();
+        const qint64 waiting = m_sched.Read().waiting;
+        if (now - m_last > KEPT_GAP_NS)
+            m_gaps.push_back({m_last, now, cpu - m_lastCpu, waiting - m_lastWaiting});
+        m_last = now;
+        m_lastCpu = cpu;
+        m_lastWaiting = waiting;
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    CSchedStat m_sched;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_lastWaiting = 0;
+    std::vector<Gap> m_gaps;
+};
+
+struct Measured {
+    CHeartbeat::Gap gap; // the longest between two beats
+    double atMs = 0;     // when it began, after the click
+    CHeartbeat::Gap own; // the one with the most time of the UI thread's own
+    double clickMs = 0;  // the click itself, wall time
+    double clickCpuMs = 0;
+    double totalMs = 0; // click to all units listed
+    int rows = 0;
+};
+
+class CUiBlockBench {
+public:
+    explicit CUiBlockBench(CZRDetectorDlg& w) : m_w(w) {
+        QObject::connect(&w.Engine(), &CEngine::searchDone, [this](Family f) { ++m_searchesDone[Index(f)]; });
+    }
+
+    void Click(int id) { QTest::mouseClick(m_w.control(id), Qt::LeftButton, {}, QPoint(5, 5)); }
+    int Rows() const { return m_w.List()->topLevelItemCount(); }
+    bool Listed() const { return !m_w.SearchPending() && Rows() >= UNITS; }
+
+    // The user's clicks, then the event loop until `done` holds: the worst gap from the
+    // clicks on.
+    template <class Clicks, class Done> Measured Watch(Clicks clicks, Done done, int timeoutMs) {
+        RunFor(100); // the heart beats before the click
+        Measured m;
+        const qint64 from = m_beat.Now();
+        const qint64 cpuFrom = ThreadCpuNs();
+        clicks();
+        m.clickMs = Ms(m_beat.Now() - from);
+        m.clickCpuMs = Ms(ThreadCpuNs() - cpuFrom);
+        RunUntil(done, timeoutMs);
+        const qint64 to = m_beat.Now();
+        m.totalMs = Ms(to - from);
+        RunFor(50); // the beat that ends a gap still open
+        m.gap = m_beat.Worst(from, to);
+        m.atMs = m.gap.to > 0 ? Ms(m.gap.from - from) : 0;
+        m.own = m_beat.WorstOwn(from, to);
+        m.rows = Rows();
+        return m;
+    }
+
+    Measured Search() {
+        return Watch([&] { Click(IDC_SEARCH); }, [&] { return Listed(); }, 5000);
+    }
+    Measured SwitchTo(Family f) {
+        return Watch(
+            [&] {
+                Click(Info(f).buttonId);
+                Click(IDC_SEARCH);
+            },
+            [&] { return Listed(); }, 5000);
+    }
+    // Row `row` of the relay servers gets a new address and is saved; watched until the
+    // three searches that follow have listed the servers again.
+    Measured RelayRefresh(int row, std::uint32_t newIp) {
+        QTreeWidget* list = m_w.List();
+        list->setCurrentItem(list->topLevelItem(row));
+        m_w.SetIpField(IDC_IP, newIp);
+        const int before = m_searchesDone[Index(Family::Relay)];
+        return Watch([&] { Click(IDC_SAVE_SETTING); },
+                     [&, before] { return m_searchesDone[Index(Family::Relay)] >= before + 3 && Listed(); },
+                     10000);
+    }
+    int RelaySearches() const { return m_searchesDone[Index(Family::Relay)]; }
+
+private:
+    CZRDetectorDlg& m_w;
+    CHeartbeat m_beat;
+    std::array<int, 4> m_searchesDone{};
+};
+
+QString Parts(const CHeartbeat::Gap& g) {
+    return QString("running %1, waiting for a core %2, asleep %3")
+        .arg(Ms(g.running), 0, 'f', 1)
+        .arg(Ms(g.waiting), 0, 'f', 1)
+        .arg(g.AsleepMs(), 0, 'f', 1);
+}
+
+void Print(const QString& what, const Measured& m) {
+    std::printf("%-28s worst gap %6.1f ms at %6.1f ms after the click (%s); the click itself %5.1f ms "
+                "(%4.1f ms CPU); %3d rows listed after %5.0f ms\n",
+                qPrintable(what), m.gap.Ms(), m.atMs, qPrintable(Parts(m.gap)), m.clickMs, m.clickCpuMs,
+                m.rows, m.totalMs);
+}
+
+void Summary(const char* kind, const std::vector<Measured>& runs) {
+    std::vector<double> gaps, owns;
+    const Measured* worst = nullptr;
+    const Measured* worstOwn = nullptr;
+    double click = 0;
+    for (const Measured& m : runs) {
+        gaps.push_back(m.gap.Ms());
+        owns.push_back(m.own.Ms() - Ms(m.own.waiting));
+        click = std::max(click, m.clickMs);
+        if (!worst || m.gap.Ms() > worst->gap.Ms())
+            worst = &m;
+        if (!worstOwn || owns.back() > worstOwn->own.Ms() - Ms(worstOwn->own.waiting))
+            worstOwn = &m;
+    }
+    if (!worst)
+        return;
+    const double own = worstOwn->own.Ms() - Ms(worstOwn->own.waiting);
+    std::printf("%-14s %zu runs: longest gap %6.1f ms (%s; median of the runs' longest %5.1f ms); the most "
+                "of the UI thread's own time in one gap %5.1f ms (%s); longest click %5.1f ms; goal %.0f ms: "
+                "%s\n",
+                kind, runs.size(), worst->gap.Ms(), qPrintable(Parts(worst->gap)), Median(gaps), own,
+                qPrintable(Parts(worstOwn->own)), click, GOAL_MS, own <= GOAL_MS ? "held" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("ORV_E2E_ADAPTER")) {
+        std::fprintf(stderr, "ui_block_bench: run it through scripts/run-bench (inside scripts/e2e-netns)\n");
+        return 2;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    SetUiLanguage(UiLanguage::English);
+    SetDebugOutputSink([](std::string_view) {});
+    QStringList messages;
+    SetMessageSink([&](int, const QString& text) { messages << text; });
+    SetQuestionSink([&](int, const QString& text) {
+        messages << text;
+        return true;
+    });
+    WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
+
+    CZRDetectorDlg w;
+    w.show();
+    w.OnInitDialog();
+    if (w.AdapterIp() != qEnvironmentVariable("ORV_E2E_ADAPTER")) {
+        std::fprintf(stderr, "ui_block_bench: bound to %s, not the test adapter\n",
+                     qPrintable(w.AdapterIp()));
+        return 1;
+    }
+    CUiBlockBench bench(w);
+    // The start-up search lists the relay servers.
+    RunUntil([&] { return bench.Listed(); }, 5000);
+
+    std::printf("== UI thread blocked (1 ms heartbeat; a gap is the time between two beats); %d cores, load "
+                "average %s\n",
+                QThread::idealThreadCount(), qPrintable(LoadAverage()));
+    std::vector<Measured> searches, switches, refreshes;
+    auto searchTwice = [&](Family f) {
+        for (int i = 0; i < 2; ++i) {
+            searches.push_back(bench.Search());
+            Print(QString("search %1 (%2)").arg(FAMILY_WORD[Index(f)]).arg(i + 1), searches.back());
+        }
+    };
+    searchTwice(Family::Relay);
+    Family shown = Family::Relay;
+    for (Family f : {Family::Ub, Family::Ub2, Family::Ub3, Family::Relay}) {
+        switches.push_back(bench.SwitchTo(f));
+        Print(QString("switch %1 to %2").arg(FAMILY_WORD[Index(shown)], FAMILY_WORD[Index(f)]),
+              switches.back());
+        shown = f;
+        if (f != Family::Relay)
+            searchTwice(f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        // Relay-0001 .. 0003 (10.0.0.1 ..) move to 10.0.1.1 ..
+        const int before = bench.RelaySearches();
+        refreshes.push_back(bench.RelayRefresh(i, 0x0A000101u + static_cast<std::uint32_t>(i)));
+        Print(QString("relay refresh %1 (%2 searches)").arg(i + 1).arg(bench.RelaySearches() - before),
+              refreshes.back());
+    }
+
+    std::printf("\n== UI thread blocked, worst per kind (goal: at most %.0f ms, one frame)\n", GOAL_MS);
+    Summary("search", searches);
+    Summary("family switch", switches);
+    Summary("relay refresh", refreshes);
+    std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));
+    if (!messages.isEmpty())
+        std::printf("messages shown: %s\n", qPrintable(messages.join(" | ")));
+    SetMessageSink({});
+    SetQuestionSink({});
+    SetDebugOutputSink({});
+    return 0;
+}
