@@ -138,7 +138,8 @@ class Program:
                    XDG_CONFIG_HOME=os.path.join(tmp, "config-" + language),
                    LANG="ko_KR.UTF-8" if language == "ko" else "en_US.UTF-8")
         self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.window = wait_for(self._find_window, 10)
+        # Generous: on a busy machine the first start of a Qt program on a fresh bus takes long.
+        self.window = wait_for(self._find_window, 40)
         if not self.window:
             raise RuntimeError("the program's window did not appear on the accessibility bus")
         wid = wait_for(lambda: subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", TITLE],
