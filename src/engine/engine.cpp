@@ -73,10 +73,8 @@ void CEngine::Bind(const std::string& address) {
 void CEngine::Rebind(const std::string& address) {
     // A receiver must be gone before its socket is closed: on Linux closing a socket
     // does not wake a thread waiting on it, and the descriptor number may be reused.
+    CancelSearches();
     for (Family f : ALL_FAMILIES) {
-        m_searches[Index(f)].timer.stop();
-        m_searches[Index(f)].next = nullptr;
-        m_searches[Index(f)].pending = m_searches[Index(f)].again = false;
         StopReceiver(f);
         m_sockets[Index(f)].Close();
     }
@@ -117,9 +115,7 @@ bool CEngine::Search(Family f) {
     if (receiver && receiver->Running()) {
         // Ask it to end by itself first; whatever it is doing after the grace, it is
         // stopped (through its wake-up descriptor).
-        receiver->ExpectQuit();
-        sock.SetBroadcast(false);
-        sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+        AskToQuit(f);
         After(f, QUIT_GRACE_MS, [this, f] {
             StopReceiver(f);
             After(f, RESTART_PAUSE_MS, [this, f] { StartReceiverAndBroadcast(f); });
@@ -209,20 +205,29 @@ void CEngine::QuitReceiver(Family f, int graceMs) {
         StopReceiver(f);
         return;
     }
-    m_receivers[Index(f)]->ExpectQuit();
-    CUdpSocket& sock = m_sockets[Index(f)];
-    sock.SetBroadcast(false);
-    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+    AskToQuit(f);
     PlatformSleep(graceMs);
     StopReceiver(f);
 }
 
-void CEngine::Shutdown(int waitBeforeCloseMs) {
+void CEngine::AskToQuit(Family f) {
+    // Only from now on does a quit datagram from 127.0.0.1 end the receiver.
+    m_receivers[Index(f)]->ExpectQuit();
+    CUdpSocket& sock = m_sockets[Index(f)];
+    sock.SetBroadcast(false);
+    sock.SendTo(BuildQuitDatagram(f), LOOPBACK_ADDRESS, Info(f).port);
+}
+
+void CEngine::CancelSearches() {
     for (PendingSearch& s : m_searches) {
         s.timer.stop();
         s.next = nullptr;
         s.pending = s.again = false;
     }
+}
+
+void CEngine::Shutdown(int waitBeforeCloseMs) {
+    CancelSearches();
     for (Family f : ALL_FAMILIES) {
         CUdpSocket& sock = m_sockets[Index(f)];
         if (!sock.IsOpen()) {

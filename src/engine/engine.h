@@ -105,6 +105,10 @@ private:
 
     bool OpenSocket(Family f);
     void StopReceiver(Family f);
+    // Tells the running receiver a quit is coming and sends it to 127.0.0.1.
+    void AskToQuit(Family f);
+    // Ends every pending search before its next step.
+    void CancelSearches();
     // The quit datagram to 127.0.0.1, a blocking grace period, then the stop.
     void QuitReceiver(Family f, int graceMs);
     // The next step of a pending search after `ms` (scaled like every fixed wait).
