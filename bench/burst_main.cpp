@@ -1,13 +1,16 @@
 // Listing pace on real UDP, run by scripts/run-bench inside scripts/e2e-netns with one
 // unit-sim per family answering every search with 511 units back to back.
 //
+// Usage: burst_bench [--runs N] [--family relay|ub|ub2|ub3]...  (5 runs of every family)
+//
 // The real window, offscreen and shown, bound to the namespace's adapter. Per family, five
 // searches; for each: the rows listed out of 511, the time from the first row to the 511th
 // row inserted in the list's model, the simulator's own time to send the 511 replies, their
 // ratio against the limit (3 times the sender's time plus 2 ms), and the lag from the last
 // reply's arrival (stamped by the kernel as it reaches this side of the link) to its row.
 // Then per family the worst and the median, start-up to the first search sent, and the
-// resident memory after each family's searches.
+// resident memory after each family's searches. The family sockets get the receive buffer
+// of a stock kernel (net.core.rmem_max 212992), whatever this machine allows.
 #include "core/control_ids.h"
 #include "e2e_support.h"
 #include "gui/main_window.h"
@@ -24,6 +27,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdio>
+#include <sys/socket.h>
 
 using namespace orv;
 using namespace orvbench;
@@ -31,7 +35,7 @@ using namespace orvbench;
 namespace {
 
 constexpr int UNITS = 511;
-constexpr int RUNS = 5;
+constexpr int STOCK_RMEM_MAX = 212992;
 
 long ResidentKiB() {
     QFile status("/proc/self/status");
@@ -50,9 +54,10 @@ struct RunFigures {
     double lagMs = -1;    // last reply's arrival to the 511th row
     double wireMs = -1;   // first to last reply's arrival
     int arrivals = 0;
-    double takenMs = -1;  // the last reply's arrival to the receiver taking it off the socket
-    double listedMs = -1; // and from then to its row
-    double pauseMs = 0;   // the longest pause between two rows inserted
+    double takenMs = -1;      // the last reply's arrival to the receiver taking it off the socket
+    double listedMs = -1;     // and from then to its row
+    double firstTakenMs = -1; // the first reply's arrival to the receiver taking it
+    double pauseMs = 0;       // the longest pause between two rows inserted
     int pauseAtRow = 0;
     double Limit() const { return 3 * senderMs + 2; }
     bool Held() const { return listMs >= 0 && senderMs > 0 && listMs <= Limit(); }
@@ -78,11 +83,13 @@ int main(int argc, char** argv) {
     // count and the time of the latest.
     std::atomic<int> repliesTaken{0};
     std::atomic<qint64> lastTaken{-1};
+    std::atomic<qint64> firstTaken{-1};
     SetDebugOutputSink([&](std::string_view line) {
         if (line.starts_with("HHHHH ") && (line.ends_with(" recv find message ..............") ||
                                            line.ends_with(" recv G message .............."))) {
             lastTaken = RealtimeNs();
-            ++repliesTaken;
+            if (repliesTaken++ == 0)
+                firstTaken = lastTaken.load();
         }
         if (line == "HHHHHHHHHHHHH Send G command.............2" && firstSearchSent < 0)
             firstSearchSent = startup.nsecsElapsed();
@@ -101,6 +108,21 @@ int main(int argc, char** argv) {
     CArrivalClock arrivals(w.AdapterIp());
     if (!arrivals.Valid())
         std::printf("(no packet socket, so no arrival times: the lag is not measured)\n");
+
+    // Default Linux limits: the sockets ask for 4 MiB, which a stock kernel caps at
+    // net.core.rmem_max = 212992 (doubled for its bookkeeping). The cap is the same for the
+    // whole machine, so it is set here per socket instead.
+    QStringList buffers;
+    for (Family f : ALL_FAMILIES) {
+        const int fd = w.Engine().Socket(f).Fd();
+        int bytes = STOCK_RMEM_MAX;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        socklen_t size = sizeof bytes;
+        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, &size);
+        buffers << QString::number(bytes);
+    }
+    std::printf("receive buffers of the family sockets as on a stock kernel: %s bytes\n",
+                qPrintable(buffers.join(", ")));
 
     // When the first row and the 511th row went into the list's model, and the longest
     // pause between two insertions on the way.
@@ -129,21 +151,34 @@ int main(int argc, char** argv) {
         Family family;
         const char* word;
     };
+    int runs = 5;
+    std::vector<Run> families;
+    const std::vector<Run> all = {
+        {Family::Relay, "relay"}, {Family::Ub, "ub"}, {Family::Ub2, "ub2"}, {Family::Ub3, "ub3"}};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--runs")
+            runs = std::max(1, args[i + 1].toInt());
+        for (const Run& r : all)
+            if (args[i] == "--family" && args[i + 1] == QLatin1String(r.word))
+                families.push_back(r);
+    }
+    if (families.empty())
+        families = all;
     std::printf(
         "\n== Listing pace: %d searches per family, each answered by %d units back to back; %d cores, "
         "load average %s\n",
-        RUNS, UNITS, QThread::idealThreadCount(), qPrintable(LoadAverage()));
+        runs, UNITS, QThread::idealThreadCount(), qPrintable(LoadAverage()));
     QStringList summaries;
-    for (const Run& run : {Run{Family::Relay, "relay"}, Run{Family::Ub, "ub"}, Run{Family::Ub2, "ub2"},
-                           Run{Family::Ub3, "ub3"}}) {
+    for (const Run& run : families) {
         QTest::mouseClick(w.control(Info(run.family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
         std::vector<RunFigures> figures;
-        for (int i = 0; i < RUNS; ++i) {
+        for (int i = 0; i < runs; ++i) {
             RunUntil([&] { return !w.SearchPending(); }, 3000);
             RunFor(50);
             arrivals.Take(0, 0); // what came before this search
             const std::size_t burstsBefore = SenderBursts(run.word).size();
-            firstRow = row511 = lastInsert = lastTaken = -1;
+            firstRow = row511 = lastInsert = lastTaken = firstTaken = -1;
             repliesTaken = 0;
             longestPause = 0;
             pauseAtRow = 0;
@@ -171,20 +206,41 @@ int main(int argc, char** argv) {
                     f.takenMs = Ms(lastTaken - came.back());
                     f.listedMs = Ms(row511 - lastTaken);
                 }
+                if (firstTaken >= 0)
+                    f.firstTakenMs = Ms(firstTaken - came.front());
             }
             figures.push_back(f);
-            const QString breakdown =
-                f.takenMs < 0 ? QString("-")
-                              : QString("taken off the socket %1 ms after arriving, its row %2 ms later")
-                                    .arg(f.takenMs, 0, 'f', 2)
-                                    .arg(f.listedMs, 0, 'f', 2);
-            std::printf(
-                "%-5s run %d: rows %3d/%d; first to %dth row %6.2f ms; sender %5.2f ms; ratio %5.2f "
-                "(limit 3x + 2 ms = %5.2f ms: %s); last reply's arrival to its row %5.2f ms (%s); "
-                "replies arrived %d over %.2f ms; longest pause between rows %.2f ms (before row %d)\n",
-                run.word, i + 1, f.rows, UNITS, UNITS, f.listMs, f.senderMs,
-                f.senderMs > 0 ? f.listMs / f.senderMs : -1.0, f.Limit(), f.Held() ? "held" : "MISSED",
-                f.lagMs, qPrintable(breakdown), f.arrivals, f.wireMs, f.pauseMs, f.pauseAtRow + 1);
+            QString line = QString("%1 run %2: rows %3/%4; ")
+                               .arg(QString::fromLatin1(run.word), -5)
+                               .arg(i + 1)
+                               .arg(f.rows)
+                               .arg(UNITS);
+            if (f.listMs < 0)
+                line += QString("the %1th row never came").arg(UNITS);
+            else
+                line +=
+                    QString("first to %1th row %2 ms; sender %3 ms; ratio %4 (limit 3x + 2 ms = %5 ms: %6); "
+                            "last reply's arrival to its row %7 ms")
+                        .arg(UNITS)
+                        .arg(f.listMs, 0, 'f', 2)
+                        .arg(f.senderMs, 0, 'f', 2)
+                        .arg(f.senderMs > 0 ? f.listMs / f.senderMs : -1.0, 0, 'f', 2)
+                        .arg(f.Limit(), 0, 'f', 2)
+                        .arg(f.Held() ? "held" : "MISSED")
+                        .arg(f.lagMs, 0, 'f', 2);
+            if (f.takenMs >= 0)
+                line += QString(" (taken off the socket %1 ms after arriving, its row %2 ms later)")
+                            .arg(f.takenMs, 0, 'f', 2)
+                            .arg(f.listedMs, 0, 'f', 2);
+            line += QString("; %1 replies arrived over %2 ms").arg(f.arrivals).arg(f.wireMs, 0, 'f', 2);
+            if (f.firstTakenMs >= 0)
+                line += QString(", the first taken off the socket %1 ms after arriving")
+                            .arg(f.firstTakenMs, 0, 'f', 2);
+            if (f.listMs >= 0)
+                line += QString("; longest pause between rows %1 ms (before row %2)")
+                            .arg(f.pauseMs, 0, 'f', 2)
+                            .arg(f.pauseAtRow + 1);
+            std::printf("%s\n", qPrintable(line));
         }
         std::vector<double> ratios, lists, lags;
         int complete = 0, held = 0;
@@ -203,7 +259,7 @@ int main(int argc, char** argv) {
                              "worst %10 ms, median %11 ms; resident memory %12 MiB")
                          .arg(QString::fromLatin1(run.word), -5)
                          .arg(complete)
-                         .arg(RUNS)
+                         .arg(runs)
                          .arg(UNITS)
                          .arg(Worst(ratios), 0, 'f', 2)
                          .arg(Median(ratios), 0, 'f', 2)

@@ -16,13 +16,12 @@ namespace orv {
 
 namespace {
 
-// A full segment answers a search with up to 511 units back to back; the backlog takes
-// them off the kernel's receive buffer, which an unprivileged process cannot make large
-// enough for a burst of the largest records.
-constexpr std::size_t BACKLOG_SLOTS = 1024;
-// At most this many datagrams go into one hand-off, so a steady stream of them cannot
-// keep the rows of the first ones from the window.
-constexpr std::size_t HAND_OFF_DATAGRAMS = BACKLOG_SLOTS;
+// The most events one hand-off carries, and the most datagrams taken off the socket in
+// one go: a steady stream of datagrams cannot hold back the hand-off of the first ones,
+// and while the window is busy the events waiting for it stay bounded (the kernel's
+// receive buffer holds what comes meanwhile).
+constexpr std::size_t HAND_OFF_EVENTS = 1024;
+constexpr std::size_t TAKEN_AT_ONCE = 1024;
 
 std::string Prefix(Family family) {
     return std::string("HHHHH ") + Info(family).receiverName;
@@ -58,7 +57,6 @@ bool CReceiver::Start() {
     m_handled = std::make_shared<CWakeFd>();
     if (!m_wake.Valid() || !m_handled->Valid())
         return false;
-    m_backlog.resize(BACKLOG_SLOTS);
     m_running.store(true, std::memory_order_release);
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -81,13 +79,13 @@ void CReceiver::Stop() {
     m_running.store(false, std::memory_order_release);
 }
 
-bool CReceiver::Deliver(std::vector<HandOffEvent> events) {
+std::shared_ptr<CReceiver::HandOff> CReceiver::Post(std::vector<HandOffEvent> events) {
     auto handOff = std::make_shared<HandOff>();
     handOff->events = std::move(events);
     {
         std::lock_guard lock(m_mutex);
         if (m_stop.load(std::memory_order_acquire))
-            return false;
+            return nullptr;
         m_pending = handOff;
     }
     // The handler is copied into the call: the UI may destroy this receiver while the
@@ -110,111 +108,106 @@ bool CReceiver::Deliver(std::vector<HandOffEvent> events) {
         }
         handled->Raise();
     });
-    bool delivered;
-    for (;;) {
-        {
-            std::lock_guard lock(handOff->mutex);
-            if (handOff->finished || handOff->abandoned) {
-                delivered = handOff->finished && !handOff->abandoned;
-                break;
-            }
-        }
-        const bool backlogFull = m_backlogSize == m_backlog.size();
-        pollfd fds[3] = {{m_handled->Fd(), POLLIN, 0},
-                         {m_wake.Fd(), POLLIN, 0},
-                         {m_socket.Fd(), backlogFull ? short(0) : short(POLLIN), 0}};
-        if (::poll(fds, 3, -1) < 0 && errno != EINTR)
+    return handOff;
+}
+
+bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, std::vector<HandOffEvent>& events) {
+    for (std::size_t taken = 0; taken < TAKEN_AT_ONCE && events.size() < HAND_OFF_EVENTS; ++taken) {
+        if (m_stop.load(std::memory_order_acquire))
+            return true;
+        const CUdpSocket::Received r = m_socket.ReceiveNow(buffer);
+        if (r.status == CUdpSocket::Received::Status::Nothing)
+            return true;
+        if (r.status != CUdpSocket::Received::Status::Datagram)
             return false;
-        if (fds[0].revents & POLLIN)
-            m_handled->Drain();
-        if (fds[2].revents & POLLIN)
-            TakeIntoBacklog();
+        const std::size_t kept = std::min(r.length, buffer.size());
+        const Classified c =
+            ClassifyDatagram(m_family, buffer.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
+        switch (c.kind) {
+        case DatagramKind::Quit:
+            // Only the program's own, once it stops this receiver; it stops its receivers
+            // itself anyway.
+            if (m_quitExpected.load(std::memory_order_acquire)) {
+                LogEvent(m_family, c);
+                return false;
+            }
+            break;
+        case DatagramKind::DeviceAck:
+            LogEvent(m_family, c);
+            break;
+        case DatagramKind::RelayAck:
+            LogEvent(m_family, c);
+            events.push_back(HandOffEvent::RelayAck);
+            break;
+        case DatagramKind::Reply: {
+            LogEvent(m_family, c);
+            const auto stored = m_table.Store(buffer, r.senderAddress);
+            if (stored != CDeviceTable::StoreResult::Duplicate)
+                events.push_back(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
+                                                                               : HandOffEvent::Stored);
+            break;
+        }
+        case DatagramKind::Ignored:
+            break;
+        }
     }
-    std::lock_guard lock(m_mutex);
-    m_pending.reset();
-    return delivered && !m_stop.load(std::memory_order_acquire);
-}
-
-void CReceiver::TakeIntoBacklog() {
-    Backlogged& slot = m_backlog[(m_backlogHead + m_backlogSize) % m_backlog.size()];
-    const auto r = m_socket.ReceiveNow({slot.bytes.data(), Info(m_family).recordSize});
-    if (r.status != CUdpSocket::Received::Status::Datagram)
-        return;
-    slot.length = r.length;
-    slot.sender = r.senderAddress;
-    ++m_backlogSize;
-}
-
-CUdpSocket::Received CReceiver::Take(std::span<std::uint8_t> buffer, bool wait) {
-    if (m_backlogSize == 0)
-        return wait ? m_socket.Receive(buffer, m_wake.Fd()) : m_socket.ReceiveNow(buffer);
-    const Backlogged& next = m_backlog[m_backlogHead];
-    std::copy_n(next.bytes.begin(), buffer.size(), buffer.begin());
-    CUdpSocket::Received r;
-    r.status = CUdpSocket::Received::Status::Datagram;
-    r.length = next.length;
-    r.senderAddress = next.sender;
-    m_backlogHead = (m_backlogHead + 1) % m_backlog.size();
-    --m_backlogSize;
-    return r;
+    return true;
 }
 
 void CReceiver::Run() {
-    const FamilyInfo& info = Info(m_family);
     // Sized for the largest family; only the family's size is offered to the kernel.
-    std::uint8_t buffer[UB3_RECORD_SIZE] = {};
-    const std::span<std::uint8_t> window(buffer, info.recordSize);
-    bool endedByItself = false;
-    // The events of the datagrams taken since the last hand-off, in arrival order.
+    std::uint8_t bytes[UB3_RECORD_SIZE] = {};
+    const std::span<std::uint8_t> buffer(bytes, Info(m_family).recordSize);
+    // The events of the datagrams taken since the last hand-off was posted.
     std::vector<HandOffEvent> events;
-    std::size_t taken = 0;
+    // The hand-off the UI thread has not finished yet.
+    std::shared_ptr<HandOff> posted;
+    // A quit datagram or a socket error: nothing more is taken; what came before it is
+    // still handed over, then the receiver ends.
+    bool ending = false;
+    bool endedByItself = false;
 
     while (!m_stop.load(std::memory_order_acquire)) {
-        // Only the first datagram of a hand-off is waited for; the others are those
-        // already there.
-        const CUdpSocket::Received r = Take(window, taken == 0);
-        if (m_stop.load(std::memory_order_acquire))
-            break;
-        bool end = false;
-        if (r.status == CUdpSocket::Received::Status::Nothing) {
-            if (taken == 0)
-                continue;
-        } else if (r.status != CUdpSocket::Received::Status::Datagram) {
-            end = true;
-        } else {
-            ++taken;
-            const std::size_t kept = std::min(r.length, info.recordSize);
-            const Classified c =
-                ClassifyDatagram(m_family, window.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
-            if (c.kind == DatagramKind::Quit) {
-                if (m_quitExpected.load(std::memory_order_acquire)) {
-                    LogEvent(m_family, c);
-                    end = true;
-                } // else not the program's own: the program stops its receivers itself
-            } else if (c.kind == DatagramKind::DeviceAck) {
-                LogEvent(m_family, c);
-            } else if (c.kind == DatagramKind::RelayAck) {
-                LogEvent(m_family, c);
-                events.push_back(HandOffEvent::RelayAck);
-            } else if (c.kind == DatagramKind::Reply) {
-                LogEvent(m_family, c);
-                const auto stored = m_table.Store(window, r.senderAddress);
-                if (stored != CDeviceTable::StoreResult::Duplicate)
-                    events.push_back(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
-                                                                                   : HandOffEvent::Stored);
+        if (posted) {
+            bool finished = false;
+            {
+                std::lock_guard lock(posted->mutex);
+                if (posted->abandoned)
+                    break;
+                finished = posted->finished;
             }
-            if (!end && taken < HAND_OFF_DATAGRAMS)
-                continue;
+            if (finished) {
+                std::lock_guard lock(m_mutex);
+                m_pending.reset();
+                posted.reset();
+            }
         }
-        // Nothing more is waiting (or the hand-off is full, or the receiver ends): what
-        // came so far is handed over before anything else is stored.
-        taken = 0;
-        if (!events.empty() && !Deliver(std::exchange(events, {})))
-            break;
-        if (end) {
+        if (!posted && !events.empty()) {
+            posted = Post(std::exchange(events, {}));
+            if (!posted)
+                break;
+        }
+        if (!posted && ending) {
             endedByItself = true;
             break;
         }
+        const bool take = !ending && events.size() < HAND_OFF_EVENTS;
+        pollfd fds[3] = {{m_wake.Fd(), POLLIN, 0},
+                         {posted ? m_handled->Fd() : -1, POLLIN, 0},
+                         {take ? m_socket.Fd() : -1, POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno != EINTR)
+                ending = true;
+            continue;
+        }
+        if (m_stop.load(std::memory_order_acquire))
+            break;
+        if (fds[1].revents & POLLIN)
+            m_handled->Drain();
+        if (fds[2].revents & (POLLERR | POLLNVAL))
+            ending = true;
+        else if ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, events))
+            ending = true;
     }
     if (endedByItself) {
         DebugOutput(Prefix(m_family) + " exit..............");

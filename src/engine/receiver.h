@@ -1,11 +1,12 @@
 #pragma once
 // One family's receive thread. It is the only reader of the family socket while it runs:
-// it classifies every datagram and stores new units in the family table. It takes every
-// datagram that is already waiting, then hands the events of all of them to the UI thread
-// in one hand-off, synchronously: it waits until the UI has handled each of them, in
-// arrival order, before it stores more. While it waits it keeps taking datagrams off the
-// socket into a backlog, taken first afterwards, so a burst of answers neither overflows
-// the kernel's buffer nor waits for one round trip to the UI thread per answer.
+// it takes every datagram off the socket as it comes, classifies it and stores new units
+// in the family table, and hands the events to the UI thread. A hand-off carries the
+// events of every datagram taken since the one before, in arrival order, and the thread
+// posts the next one only once the UI has handled each event of this one. Meanwhile it
+// goes on taking datagrams off the socket and storing them, so a burst of answers
+// neither overflows the kernel's buffer nor waits for one round trip to the UI thread per
+// answer, and the window may list a unit before its event comes.
 //
 // Stopping is cooperative and prompt: the thread only ever blocks in poll() with a
 // wake-up eventfd among its descriptors; Stop() abandons a hand-off that is still queued
@@ -16,7 +17,6 @@
 #include "engine/wake_fd.h"
 #include "platform/udp_socket.h"
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -69,22 +69,14 @@ private:
         // Filled before the hand-off is posted; only the UI thread reads it afterwards.
         std::vector<HandOffEvent> events;
     };
-    // A datagram taken from the socket while the window was busy with a hand-off.
-    struct Backlogged {
-        std::array<std::uint8_t, UB3_RECORD_SIZE> bytes{};
-        std::size_t length = 0;
-        std::uint32_t sender = 0;
-    };
 
     void Run();
-    // The next datagram: the backlog's oldest, else one from the socket; waits for one
-    // (or the wake-up) only when `wait`, else says Nothing when none is there.
-    CUdpSocket::Received Take(std::span<std::uint8_t> buffer, bool wait);
-    // Hands the events over and waits until the UI has handled them all; returns false
-    // when the receiver was stopped meanwhile.
-    bool Deliver(std::vector<HandOffEvent> events);
-    // While a hand-off waits: keep the socket drained into the backlog.
-    void TakeIntoBacklog();
+    // Takes the datagrams waiting on the socket (a bounded number), logs them, stores the
+    // replies and notes their events; false once a quit datagram of the program's own or
+    // a socket error ends the receiver.
+    bool TakeWaiting(std::span<std::uint8_t> buffer, std::vector<HandOffEvent>& events);
+    // Posts a hand-off of these events; nullptr when the receiver is being stopped.
+    std::shared_ptr<HandOff> Post(std::vector<HandOffEvent> events);
 
     Family m_family;
     const CUdpSocket& m_socket;
@@ -102,11 +94,6 @@ private:
     // Raised by the UI thread once it has handled a hand-off; shared with the queued work,
     // which may outlive the receiver.
     std::shared_ptr<CWakeFd> m_handled;
-    // Datagrams in arrival order, taken after the hand-off in progress; fixed capacity,
-    // allocated at start. Only the receive thread touches it.
-    std::vector<Backlogged> m_backlog;
-    std::size_t m_backlogHead = 0;
-    std::size_t m_backlogSize = 0;
 };
 
 } // namespace orv
