@@ -16,6 +16,10 @@
 //                  the last of these has listed the 511 servers again
 // Each is watched from the click until its units are listed; the worst gap per kind is
 // printed, with the time the click itself held the thread.
+//
+// Usage: ui_block_bench [--answering-twice relay|ub|ub2|ub3]
+//   the sim of that family answers with a second, different answer per unit (unit-sim
+//   --dup-mac): its searches are told apart as "search, two answers per unit"
 #include "core/control_ids.h"
 #include "e2e_support.h"
 #include "gui/main_window.h"
@@ -77,6 +81,14 @@ public:
                 worst = g;
         return worst;
     }
+    // The longest gap that began at `from` or later and overlaps `to`.
+    Gap WorstFrom(qint64 from, qint64 to) const {
+        Gap worst;
+        for (const Gap& g : m_gaps)
+            if (g.from >= from && g.from < to && g.to - g.from > worst.to - worst.from)
+                worst = g;
+        return worst;
+    }
     // The gap with the most time of the UI thread's own (running or asleep), which other
     // work on the machine does not inflate.
     Gap WorstOwn(qint64 from, qint64 to) const {
@@ -112,10 +124,11 @@ private:
 };
 
 struct Measured {
-    CHeartbeat::Gap gap; // the longest between two beats
-    double atMs = 0;     // when it began, after the click
-    CHeartbeat::Gap own; // the one with the most time of the UI thread's own
-    double clickMs = 0;  // the click itself, wall time
+    CHeartbeat::Gap gap;   // the longest between two beats
+    double atMs = 0;       // when it began, after the click
+    CHeartbeat::Gap own;   // the one with the most time of the UI thread's own
+    CHeartbeat::Gap later; // the longest that began after the click had returned
+    double clickMs = 0;    // the click itself, wall time
     double clickCpuMs = 0;
     double totalMs = 0; // click to all units listed
     int rows = 0;
@@ -139,7 +152,8 @@ public:
         const qint64 from = m_beat.Now();
         const qint64 cpuFrom = ThreadCpuNs();
         clicks();
-        m.clickMs = Ms(m_beat.Now() - from);
+        const qint64 clicked = m_beat.Now();
+        m.clickMs = Ms(clicked - from);
         m.clickCpuMs = Ms(ThreadCpuNs() - cpuFrom);
         RunUntil(done, timeoutMs);
         const qint64 to = m_beat.Now();
@@ -148,6 +162,7 @@ public:
         m.gap = m_beat.Worst(from, to);
         m.atMs = m.gap.to > 0 ? Ms(m.gap.from - from) : 0;
         m.own = m_beat.WorstOwn(from, to);
+        m.later = m_beat.WorstFrom(clicked, to);
         m.rows = Rows();
         return m;
     }
@@ -190,34 +205,44 @@ QString Parts(const CHeartbeat::Gap& g) {
 }
 
 void Print(const QString& what, const Measured& m) {
-    std::printf("%-28s worst gap %6.1f ms at %6.1f ms after the click (%s); the click itself %5.1f ms "
-                "(%4.1f ms CPU); %3d rows listed after %5.0f ms\n",
-                qPrintable(what), m.gap.Ms(), m.atMs, qPrintable(Parts(m.gap)), m.clickMs, m.clickCpuMs,
-                m.rows, m.totalMs);
+    std::printf(
+        "%-28s longest gap %5.1f ms, %6.1f ms after the click (%s); the click itself %5.1f ms (%4.1f ms "
+        "CPU); once it had returned, longest gap %5.1f ms (%s); %3d rows listed after %5.0f ms\n",
+        qPrintable(what), m.gap.Ms(), m.atMs, qPrintable(Parts(m.gap)), m.clickMs, m.clickCpuMs, m.later.Ms(),
+        qPrintable(Parts(m.later)), m.rows, m.totalMs);
+}
+
+// The UI thread's own time in a gap: all of it but its wait for a core.
+double OwnMs(const CHeartbeat::Gap& g) {
+    return g.Ms() - Ms(g.waiting);
 }
 
 void Summary(const char* kind, const std::vector<Measured>& runs) {
-    std::vector<double> gaps, owns;
-    const Measured* worst = nullptr;
-    const Measured* worstOwn = nullptr;
+    if (runs.empty())
+        return;
+    std::vector<double> gaps;
+    const Measured* worst = &runs.front();
+    const Measured* worstLater = &runs.front();
+    const Measured* worstOwn = &runs.front();
     double click = 0;
     for (const Measured& m : runs) {
         gaps.push_back(m.gap.Ms());
-        owns.push_back(m.own.Ms() - Ms(m.own.waiting));
         click = std::max(click, m.clickMs);
-        if (!worst || m.gap.Ms() > worst->gap.Ms())
+        if (m.gap.Ms() > worst->gap.Ms())
             worst = &m;
-        if (!worstOwn || owns.back() > worstOwn->own.Ms() - Ms(worstOwn->own.waiting))
+        if (m.later.Ms() > worstLater->later.Ms())
+            worstLater = &m;
+        if (OwnMs(m.own) > OwnMs(worstOwn->own))
             worstOwn = &m;
     }
-    if (!worst)
-        return;
-    const double own = worstOwn->own.Ms() - Ms(worstOwn->own.waiting);
-    std::printf("%-14s %zu runs: longest gap %6.1f ms (%s; median of the runs' longest %5.1f ms); the most "
-                "of the UI thread's own time in one gap %5.1f ms (%s); longest click %5.1f ms; goal %.0f ms: "
-                "%s\n",
-                kind, runs.size(), worst->gap.Ms(), qPrintable(Parts(worst->gap)), Median(gaps), own,
-                qPrintable(Parts(worstOwn->own)), click, GOAL_MS, own <= GOAL_MS ? "held" : "MISSED");
+    const double own = OwnMs(worstOwn->own);
+    std::printf(
+        "%s, %zu runs: longest gap %5.1f ms (%s), median of the runs' longest %5.1f ms; longest click "
+        "%5.1f ms; longest gap once the clicks had returned %5.1f ms (%s); the most of the UI thread's "
+        "own time in one gap %5.1f ms; goal %.0f ms: %s\n",
+        kind, runs.size(), worst->gap.Ms(), qPrintable(Parts(worst->gap)), Median(gaps), click,
+        worstLater->later.Ms(), qPrintable(Parts(worstLater->later)), own, GOAL_MS,
+        own <= GOAL_MS ? "held" : "MISSED");
 }
 
 } // namespace
@@ -255,11 +280,24 @@ int main(int argc, char** argv) {
     std::printf("== UI thread blocked (1 ms heartbeat; a gap is the time between two beats); %d cores, load "
                 "average %s\n",
                 QThread::idealThreadCount(), qPrintable(LoadAverage()));
-    std::vector<Measured> searches, switches, refreshes;
+    int twice = -1;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == "--answering-twice")
+            for (Family f : ALL_FAMILIES)
+                if (args[i + 1].compare(QLatin1String(FAMILY_WORD[Index(f)]), Qt::CaseInsensitive) == 0)
+                    twice = static_cast<int>(f);
+    std::vector<Measured> searches, twiceSearches, switches, refreshes;
     auto searchTwice = [&](Family f) {
+        const bool answeredTwice = static_cast<int>(f) == twice;
+        std::vector<Measured>& kind = answeredTwice ? twiceSearches : searches;
         for (int i = 0; i < 2; ++i) {
-            searches.push_back(bench.Search());
-            Print(QString("search %1 (%2)").arg(FAMILY_WORD[Index(f)]).arg(i + 1), searches.back());
+            kind.push_back(bench.Search());
+            Print(QString("search %1 (%2)%3")
+                      .arg(FAMILY_WORD[Index(f)])
+                      .arg(i + 1)
+                      .arg(answeredTwice ? ", 2 answers each" : ""),
+                  kind.back());
         }
     };
     searchTwice(Family::Relay);
@@ -282,6 +320,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n== UI thread blocked, worst per kind (goal: at most %.0f ms, one frame)\n", GOAL_MS);
     Summary("search", searches);
+    Summary("search, 2 answers per unit", twiceSearches);
     Summary("family switch", switches);
     Summary("relay refresh", refreshes);
     std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));

@@ -111,8 +111,8 @@ std::shared_ptr<CReceiver::HandOff> CReceiver::Post(std::vector<HandOffEvent> ev
     return handOff;
 }
 
-bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, std::vector<HandOffEvent>& events) {
-    for (std::size_t taken = 0; taken < TAKEN_AT_ONCE && events.size() < HAND_OFF_EVENTS; ++taken) {
+bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, Batch& batch) {
+    for (std::size_t taken = 0; taken < TAKEN_AT_ONCE && batch.events.size() < HAND_OFF_EVENTS; ++taken) {
         if (m_stop.load(std::memory_order_acquire))
             return true;
         const CUdpSocket::Received r = m_socket.ReceiveNow(buffer);
@@ -137,14 +137,19 @@ bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, std::vector<HandOffE
             break;
         case DatagramKind::RelayAck:
             LogEvent(m_family, c);
-            events.push_back(HandOffEvent::RelayAck);
+            batch.events.push_back(HandOffEvent::RelayAck);
             break;
         case DatagramKind::Reply: {
             LogEvent(m_family, c);
             const auto stored = m_table.Store(buffer, r.senderAddress);
-            if (stored != CDeviceTable::StoreResult::Duplicate)
-                events.push_back(stored == CDeviceTable::StoreResult::Conflict ? HandOffEvent::Conflict
-                                                                               : HandOffEvent::Stored);
+            if (stored == CDeviceTable::StoreResult::Conflict) {
+                // The table marks each such unit before the hand-off goes: one event tells the
+                // window to look at all of them.
+                if (!std::exchange(batch.conflict, true))
+                    batch.events.push_back(HandOffEvent::Conflict);
+            } else if (stored != CDeviceTable::StoreResult::Duplicate) {
+                batch.events.push_back(HandOffEvent::Stored);
+            }
             break;
         }
         case DatagramKind::Ignored:
@@ -158,8 +163,7 @@ void CReceiver::Run() {
     // Sized for the largest family; only the family's size is offered to the kernel.
     std::uint8_t bytes[UB3_RECORD_SIZE] = {};
     const std::span<std::uint8_t> buffer(bytes, Info(m_family).recordSize);
-    // The events of the datagrams taken since the last hand-off was posted.
-    std::vector<HandOffEvent> events;
+    Batch batch;
     // The hand-off the UI thread has not finished yet.
     std::shared_ptr<HandOff> posted;
     // A quit datagram or a socket error: nothing more is taken; what came before it is
@@ -182,8 +186,8 @@ void CReceiver::Run() {
                 posted.reset();
             }
         }
-        if (!posted && !events.empty()) {
-            posted = Post(std::exchange(events, {}));
+        if (!posted && !batch.events.empty()) {
+            posted = Post(std::exchange(batch, {}).events);
             if (!posted)
                 break;
         }
@@ -191,7 +195,7 @@ void CReceiver::Run() {
             endedByItself = true;
             break;
         }
-        const bool take = !ending && events.size() < HAND_OFF_EVENTS;
+        const bool take = !ending && batch.events.size() < HAND_OFF_EVENTS;
         pollfd fds[3] = {{m_wake.Fd(), POLLIN, 0},
                          {posted ? m_handled->Fd() : -1, POLLIN, 0},
                          {take ? m_socket.Fd() : -1, POLLIN, 0}};
@@ -206,7 +210,7 @@ void CReceiver::Run() {
             m_handled->Drain();
         if (fds[2].revents & (POLLERR | POLLNVAL))
             ending = true;
-        else if ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, events))
+        else if ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, batch))
             ending = true;
     }
     if (endedByItself) {

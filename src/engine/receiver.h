@@ -33,13 +33,14 @@ class CHandOffQueue;
 enum class HandOffEvent {
     Stored,   // a reply stored, or one that found the table full
     RelayAck, // a relay server acknowledged a set request
-    Conflict, // a second, different answer came for a stored MAC
+    Conflict, // a second, different answer came for a stored MAC (one or more)
 };
 
 class CReceiver {
 public:
     // Runs on the UI thread, once per event, in arrival order; the table holds every
-    // record of the hand-off when the first of its events is handled.
+    // record of the hand-off when the first of its events is handled. Second answers are
+    // told by one Conflict event per hand-off: the table has marked each of their units.
     using Handler = std::function<void(HandOffEvent event)>;
 
     // `uiQueue` must outlive the receiver.
@@ -70,11 +71,17 @@ private:
         std::vector<HandOffEvent> events;
     };
 
+    // The events of the datagrams taken since the last hand-off was posted.
+    struct Batch {
+        std::vector<HandOffEvent> events;
+        bool conflict = false; // it holds a Conflict event
+    };
+
     void Run();
     // Takes the datagrams waiting on the socket (a bounded number), logs them, stores the
     // replies and notes their events; false once a quit datagram of the program's own or
     // a socket error ends the receiver.
-    bool TakeWaiting(std::span<std::uint8_t> buffer, std::vector<HandOffEvent>& events);
+    bool TakeWaiting(std::span<std::uint8_t> buffer, Batch& batch);
     // Posts a hand-off of these events; nullptr when the receiver is being stopped.
     std::shared_ptr<HandOff> Post(std::vector<HandOffEvent> events);
 
