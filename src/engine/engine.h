@@ -86,9 +86,10 @@ signals:
     void searchStarted(orv::Family family); // the family's table is about to be emptied
     void searchDone(orv::Family family);    // the search datagram went out
     void tableCleared(orv::Family family);
-    // A receiver stored a reply (or found the table full); it waits until the slots return.
+    // A receiver stored a reply (or found the table full). The table may already hold
+    // more records than the events reported so far; each record gets its event.
     void unitStored(orv::Family family);
-    // A second, different answer came for a stored MAC.
+    // Second, different answers came for one or more stored MACs; the table marks each.
     void answerConflict(orv::Family family);
     // The awaited acknowledgement of a relay set request.
     void relayAcknowledged();

@@ -521,6 +521,89 @@ private slots:
         QVERIFY(!receiver.Running());
     }
 
+    // While the UI thread is busy (here: not running its loop at all), the receiver goes
+    // on taking answers off the socket and storing them; the events come later, one per
+    // stored unit, in order, and each handler sees every record of its hand-off.
+    void receiverStoresWhileTheUiIsBusy_data() { AddFamilyRows(); }
+    void receiverStoresWhileTheUiIsBusy() {
+        QFETCH(Family, family);
+        CUdpSocket sock;
+        QVERIFY(sock.Open());
+        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
+        CDeviceTable table(family);
+        CHandOffQueue queue;
+        std::vector<std::uint32_t> countAtEvent;
+        CReceiver receiver(family, sock, table, queue, [&](HandOffEvent event) {
+            QCOMPARE(event, HandOffEvent::Stored);
+            countAtEvent.push_back(table.Count());
+        });
+        QVERIFY(receiver.Start());
+        CUnitPeer peer(family);
+        for (std::uint8_t i = 1; i <= 5; ++i)
+            peer.Reply(UnitReply(family, i));
+        QVERIFY(WaitWithoutEvents([&] { return table.Count() == 5; }));
+        QCOMPARE(countAtEvent.size(), std::size_t{0});
+        QTRY_COMPARE(countAtEvent.size(), std::size_t{5});
+        QCOMPARE(countAtEvent, std::vector<std::uint32_t>(5, 5));
+        for (std::uint8_t i = 1; i <= 5; ++i)
+            QCOMPARE(Bytes(table.Record(i - 1).begin(), table.Record(i - 1).end()), UnitReply(family, i));
+        receiver.Stop();
+    }
+
+    // A stop from inside an event handler: the rest of that hand-off and everything taken
+    // after it are never handled.
+    void receiverStoppedByAHandlerDeliversNothingMore() {
+        const Family family = Family::Ub;
+        CUdpSocket sock;
+        QVERIFY(sock.Open());
+        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
+        CDeviceTable table(family);
+        CHandOffQueue queue;
+        int delivered = 0;
+        std::unique_ptr<CReceiver> receiver;
+        receiver = std::make_unique<CReceiver>(family, sock, table, queue, [&](HandOffEvent) {
+            ++delivered;
+            receiver->Stop();
+        });
+        QVERIFY(receiver->Start());
+        CUnitPeer peer(family);
+        for (std::uint8_t i = 1; i <= 3; ++i)
+            peer.Reply(UnitReply(family, i));
+        QVERIFY(WaitWithoutEvents([&] { return table.Count() == 3; }));
+        QTRY_COMPARE(delivered, 1);
+        peer.Reply(UnitReply(family, 4));
+        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered, 1);
+        QVERIFY(!receiver->Running());
+    }
+
+    // Two units, then a second, different answer from each: one Conflict event tells the
+    // window of both, and the table has marked both.
+    void secondAnswersOfAHandOffComeAsOneConflict() {
+        const Family family = Family::Ub2;
+        CUdpSocket sock;
+        QVERIFY(sock.Open());
+        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
+        CDeviceTable table(family);
+        CHandOffQueue queue;
+        std::vector<HandOffEvent> events;
+        CReceiver receiver(family, sock, table, queue, [&](HandOffEvent event) { events.push_back(event); });
+        QVERIFY(receiver.Start());
+        CUnitPeer peer(family);
+        peer.Reply(UnitReply(family, 1, "first"));
+        peer.Reply(UnitReply(family, 2, "first"));
+        peer.Reply(UnitReply(family, 1, "second"));
+        peer.Reply(UnitReply(family, 2, "second"));
+        QVERIFY(WaitWithoutEvents([&] { return table.Conflicted(1); }));
+        QTRY_COMPARE(events.size(), std::size_t{3});
+        QCOMPARE(events, (std::vector<HandOffEvent>{HandOffEvent::Stored, HandOffEvent::Stored,
+                                                    HandOffEvent::Conflict}));
+        QCOMPARE(table.Count(), 2u);
+        QVERIFY(table.Conflicted(0));
+        receiver.Stop();
+    }
+
     // ---- binding ----
 
     void portTakenByAnotherSocketFailsOnlyItsFamily_data() { AddFamilyRows(); }
