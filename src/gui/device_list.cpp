@@ -8,8 +8,48 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidget>
+#include <memory>
+#include <vector>
 
 namespace orv {
+
+namespace {
+
+class CUnitItem : public QTreeWidgetItem {
+public:
+    static constexpr int TYPE = QTreeWidgetItem::UserType + 1;
+
+    CUnitItem(Family family, std::span<const std::uint8_t> record, std::uint32_t index, const CTextCodec& codec)
+        : QTreeWidgetItem(TYPE), m_family(family), m_record(record.begin(), record.end()), m_index(index),
+          m_codec(codec) {}
+
+    std::uint32_t Index() const { return m_index; }
+
+    QVariant data(int column, int role) const override {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < LIST_COLUMNS)
+            return Cells()[static_cast<std::size_t>(column)];
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    const std::array<QString, LIST_COLUMNS>& Cells() const {
+        if (!m_cells) {
+            const RowCells cells = ListRowCells(m_family, m_record, m_index, m_codec);
+            m_cells = std::make_unique<std::array<QString, LIST_COLUMNS>>();
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                (*m_cells)[c] = QString::fromStdString(cells[c]);
+        }
+        return *m_cells;
+    }
+
+    Family m_family;
+    std::vector<std::uint8_t> m_record;
+    std::uint32_t m_index;
+    const CTextCodec& m_codec;
+    mutable std::unique_ptr<std::array<QString, LIST_COLUMNS>> m_cells;
+};
+
+} // namespace
 
 CDeviceList::CDeviceList(QTreeWidget* list, const CEngine& engine, const CTextCodec& codec, QObject* parent)
     : QObject(parent), m_list(list), m_engine(engine), m_codec(codec) {}
@@ -39,40 +79,51 @@ void CDeviceList::Clear() {
     }
     m_listFamily = -1;
     m_listRows = 0;
+    m_items.clear();
+}
+
+int CDeviceList::UnitOfRow(int row) const {
+    const auto* item = dynamic_cast<const CUnitItem*>(m_list->topLevelItem(row));
+    return item ? static_cast<int>(item->Index()) : -1;
+}
+
+int CDeviceList::RowOfUnit(int unit) const {
+    if (unit < 0 || static_cast<std::size_t>(unit) >= m_items.size())
+        return -1;
+    return m_list->indexOfTopLevelItem(m_items[static_cast<std::size_t>(unit)]);
 }
 
 int CDeviceList::AddressedRow() const {
     const QItemSelectionModel* selection = m_list->selectionModel();
     const QModelIndex current = selection->currentIndex();
     if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
-        return current.row();
+        return UnitOfRow(current.row());
     const QModelIndexList rows = selection->selectedRows();
-    return rows.size() == 1 ? rows.front().row() : -1;
+    return rows.size() == 1 ? UnitOfRow(rows.front().row()) : -1;
 }
 
 void CDeviceList::AppendRows(Family family) {
     const CDeviceTable& table = m_engine.Table(family);
     QList<QTreeWidgetItem*> items;
-    for (std::uint32_t i = static_cast<std::uint32_t>(m_listRows); i < table.Count(); ++i) {
-        const RowCells cells = ListRowCells(family, table.Record(i), i, m_codec);
-        auto* item = new QTreeWidgetItem;
-        for (int c = 0; c < LIST_COLUMNS; ++c)
-            item->setText(c, QString::fromStdString(cells[static_cast<std::size_t>(c)]));
+    const std::uint32_t count = table.Count();
+    for (std::uint32_t i = static_cast<std::uint32_t>(m_listRows); i < count; ++i) {
+        auto* item = new CUnitItem(family, table.Record(i), i, m_codec);
         items << item;
+        m_items.push_back(item);
     }
     const int firstNew = m_listRows;
     m_listRows += static_cast<int>(items.size());
     m_list->addTopLevelItems(items);
     MarkConflicted(family, firstNew);
-    if (table.Count() >= TABLE_FILL_LIMIT)
+    if (count >= TABLE_FILL_LIMIT)
         emit tableFull();
 }
 
-void CDeviceList::MarkConflicted(Family family, int fromRow) {
+void CDeviceList::MarkConflicted(Family family, int fromUnit) {
     static const int MARKED = Qt::UserRole;
     const CDeviceTable& table = m_engine.Table(family);
-    for (int i = fromRow; i < m_listRows; ++i) {
-        QTreeWidgetItem* item = m_list->topLevelItem(i);
+    for (int i = fromUnit; i < m_listRows; ++i) {
+        QTreeWidgetItem* item = m_items[static_cast<std::size_t>(i)];
         if (!table.Conflicted(static_cast<std::uint32_t>(i)) || item->data(0, MARKED).toBool())
             continue;
         const QString note = LoadString(MSG_TWO_ANSWERS);

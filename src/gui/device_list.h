@@ -1,13 +1,17 @@
 #pragma once
-// The device list 1001: its columns, and one row per record of the family on screen in
-// arrival order. Rows are only appended while the same family's table grows, so the
-// highlight and the addressed unit stay when replies come in.
+// The device list 1001: its columns, and one row per record of the family on screen,
+// shown in arrival order. Rows are only appended while the same family's table grows, so
+// the highlight and the addressed unit stay when replies come in. A row keeps a copy of
+// its record and makes its texts when they are first asked for (usually when it is
+// painted), so a burst of replies costs the UI thread little per row.
 #include "core/families.h"
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orv {
 
@@ -27,12 +31,16 @@ public:
     // another family or more rows than the table now holds; true in that case, when the
     // list was emptied first.
     bool Rebuild(Family family);
-    // Rows from `fromRow` on whose MAC got two different answers carry a warning; their
-    // texts stay the first answer's.
-    void MarkConflicted(Family family, int fromRow = 0);
-    // The row that the panel, Save Setting and Change Password address: the current row
-    // when it is selected, else the only selected row, else none (-1).
+    // Units from table index `fromUnit` on whose MAC got two different answers carry a
+    // warning; their texts stay the first answer's.
+    void MarkConflicted(Family family, int fromUnit = 0);
+    // The unit that the panel, Save Setting and Change Password address, as its index in
+    // the family's table: the current row's when it is selected, else the only selected
+    // row's, else none (-1).
     int AddressedRow() const;
+    // The table index of the unit a row shows (-1 for none), and the reverse.
+    int UnitOfRow(int row) const;
+    int RowOfUnit(int unit) const;
     QTreeWidget* Widget() const { return m_list; }
 
 signals:
@@ -49,6 +57,8 @@ private:
     // Which family's rows the list holds and how many.
     int m_listFamily = -1;
     int m_listRows = 0;
+    // The rows by table index (the tree owns them).
+    std::vector<QTreeWidgetItem*> m_items;
 };
 
 } // namespace orv
