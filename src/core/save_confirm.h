@@ -1,0 +1,34 @@
+#pragma once
+// Whether a unit took the settings sent to it: after a save the program searches again and
+// compares the unit's new answer with the record it sent. A field counts only when the
+// record sent changed it; texts compare up to their end, as the unit reports them; with
+// DHCP on, the addresses the DHCP server gives (address, mask, gateway) are not compared,
+// only the DHCP flag. Passwords are never compared: units do not report them back reliably.
+#include "core/families.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+struct SaveConfirmation {
+    enum class Outcome { Confirmed, NotFound, Differs };
+    Outcome outcome = Outcome::NotFound;
+    // Differs: the names of the fields that did not read back as sent, in record order.
+    std::vector<std::string> differing;
+};
+
+// `before` is the unit's stored answer the save started from, `sent` the set record that
+// went out (a relay server's set request, or a device's SETT record), `after` the unit's
+// answer to the search that followed, or an empty span when it did not answer.
+SaveConfirmation ConfirmSave(Family family, std::span<const std::uint8_t> before,
+                             std::span<const std::uint8_t> sent, std::span<const std::uint8_t> after);
+
+// The names of the fields `sent` changes against `before`, in record order (the same
+// names as ConfirmSave's), for the save log.
+std::vector<std::string> ChangedFields(Family family, std::span<const std::uint8_t> before,
+                                       std::span<const std::uint8_t> sent);
+
+} // namespace orv
