@@ -69,6 +69,20 @@ enum MessageId : int {
     MSG_TWO_ANSWERS_STATUS = 172,  // %1 MAC
     MSG_TWO_ANSWERS_CONFIRM = 173, // %1 MAC
     MSG_TABLE_FULL = 174,
+
+    // The activity part of the status line.
+    STR_ACTIVITY = 200,   // its accessible name when it says nothing
+    MSG_SEARCHING = 201,  // %1 family, %2 adapter address
+    STR_NO_ADAPTER = 202, // %2 of MSG_SEARCHING without an adapter
+    MSG_ONE_UNIT = 203,
+    MSG_UNITS = 204,                    // %1 count
+    MSG_NO_ANSWER = 205,                // %1 adapter, %2 port
+    MSG_WAITING_FOR_UNIT = 206,         // %1 MAC, %2 seconds left
+    MSG_LOOKING_AGAIN = 207,            // %1 MAC
+    MSG_SAVE_CONFIRMED = 208,           // %1 MAC
+    MSG_SAVE_NOT_FOUND = 209,           // %1 MAC
+    MSG_SAVE_NOT_TAKEN = 210,           // %1 MAC, %2 field names
+    MSG_UNIT_BACK_AFTER_PASSWORD = 211, // %1 MAC
 };
 
 } // namespace orv

@@ -47,7 +47,7 @@ void CZRDetectorDlg::OnChangePassword() {
             return;
         }
         const Bytes record = BuildPasswordChange(f, unit, dialog.NewPassword().toStdString(), m_codec);
-        SendAndWait(f, SendKind::Password, record);
+        SendAndWait(f, SendKind::Password, unit, record);
         return;
     }
 }

@@ -19,7 +19,8 @@ class CUnitItem : public QTreeWidgetItem {
 public:
     static constexpr int TYPE = QTreeWidgetItem::UserType + 1;
 
-    CUnitItem(Family family, std::span<const std::uint8_t> record, std::uint32_t index, const CTextCodec& codec)
+    CUnitItem(Family family, std::span<const std::uint8_t> record, std::uint32_t index,
+              const CTextCodec& codec)
         : QTreeWidgetItem(TYPE), m_family(family), m_record(record.begin(), record.end()), m_index(index),
           m_codec(codec) {}
 

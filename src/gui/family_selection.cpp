@@ -33,6 +33,7 @@ void SetRegistrationTypes(CDialogBase& w, const RegistrationShape& registration)
 // Empties the list and the panel and shows the fields and controls the family has.
 void ShapePanel(CZRDetectorDlg& w, Family chosen) {
     const FamilyProfile& p = Profile(chosen);
+    w.FamilyShown(chosen);
     SetRegistrationTypes(w, p.registration);
     w.SetControlText(IDC_BUYER, QString());
     w.ClearList();

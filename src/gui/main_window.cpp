@@ -4,6 +4,7 @@
 #include "core/datagrams.h"
 #include "core/list_cells.h"
 #include "gui/about_dlg.h"
+#include "gui/activity_status.h"
 #include "gui/main_template.h"
 #include "gui/message_box.h"
 #include "gui/my_color_edit.h"
@@ -48,6 +49,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     CreateStatusLine();
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
+    m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, this);
     m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
     ConnectEngine();
@@ -177,6 +179,7 @@ void CZRDetectorDlg::OnTimer() {
     m_searchTimer.stop();
     // The after-send search ends the wait for a relay acknowledgement.
     m_engine.ExpectRelayAck(false);
+    m_activity->SaveSearchStarting();
     OnBnClickedSearch();
     UpdateCommandStates();
 }

@@ -24,6 +24,7 @@ class QTreeWidget;
 
 namespace orv {
 
+class CActivityStatus;
 class CDeviceList;
 class CWifiPanel;
 class CRegistrationPanel;
@@ -74,6 +75,8 @@ public:
     void OnBnClickedFamilyUb2();
     void OnBnClickedFamilyUb3();
     void OnBnClickedMode(int button);
+    // The panel was shaped for another family.
+    void FamilyShown(Family family);
 
     // --- configuration ---
     void OnSaveSetting();
@@ -98,6 +101,8 @@ public:
     // Replaces the text of the status line at the bottom of the window.
     void ShowStatus(const QString& text);
     QString StatusText() const;
+    // What the left part of the status line says the window is doing.
+    QString ActivityText() const;
 
     // Read by tests and the other subsystems.
     CEngine& Engine() { return m_engine; }
@@ -153,7 +158,9 @@ private:
     void SaveDevice(Family f);
     // Sends a record to the family's units; Save and list wait for them: disabled until
     // the search 5 s later.
-    void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> record);
+    // `unit` is the stored answer of the unit addressed.
+    void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
+                     std::span<const std::uint8_t> record);
     // A relay server acknowledged: the one awaited one brings the refresh searches.
     void OnRelayAcknowledged();
     void OnRelayRefreshTimer();
@@ -191,6 +198,8 @@ private:
 
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QLabel* m_activityLabel = nullptr;
+    CActivityStatus* m_activity = nullptr;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
 

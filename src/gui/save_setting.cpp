@@ -4,6 +4,7 @@
 #include "core/control_ids.h"
 #include "core/family_profile.h"
 #include "core/save_checks.h"
+#include "gui/activity_status.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "gui/panel_reader.h"
@@ -15,10 +16,12 @@
 
 namespace orv {
 
-void CZRDetectorDlg::SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> record) {
+void CZRDetectorDlg::SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
+                                 std::span<const std::uint8_t> record) {
     if (!m_engine.Send(f, kind, record))
         return;
     m_searchTimer.start(ScaledMilliseconds(5000));
+    m_activity->Sent(f, kind, unit, record, m_searchTimer.interval());
     UpdateCommandStates();
 }
 
@@ -61,7 +64,7 @@ void CZRDetectorDlg::SaveRelayServer() {
         return;
     }
     const Bytes request = BuildRelaySave({target, RELAY_INFO_SIZE}, panel, m_codec);
-    SendAndWait(Family::Relay, SendKind::RelaySet, request);
+    SendAndWait(Family::Relay, SendKind::RelaySet, {target, RELAY_INFO_SIZE}, request);
 }
 
 void CZRDetectorDlg::SaveDevice(Family f) {
@@ -91,7 +94,7 @@ void CZRDetectorDlg::SaveDevice(Family f) {
         ShowCheckMessage(*this, *outcome.message);
         return;
     }
-    SendAndWait(f, SendKind::DeviceSet, outcome.datagram);
+    SendAndWait(f, SendKind::DeviceSet, unit, outcome.datagram);
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 // The Search command, the binding of the family sockets and the receivers' events, as
 // the main window handles them.
 #include "core/control_ids.h"
+#include "gui/activity_status.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/sleep.h"
@@ -11,11 +12,16 @@ namespace orv {
 
 void CZRDetectorDlg::ConnectEngine() {
     connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) {
-        if (FamilyChecked(f))
+        if (FamilyChecked(f)) {
             ClearList();
+            m_activity->SearchStarted(f, ControlText(Info(f).buttonId), m_strAdapterIP);
+        }
         UpdateCommandStates();
     });
-    connect(&m_engine, &CEngine::searchDone, this, [this](Family f) { OnSearchDone(f); });
+    connect(&m_engine, &CEngine::searchDone, this, [this](Family f) {
+        m_activity->SearchDone(f);
+        OnSearchDone(f);
+    });
     connect(&m_engine, &CEngine::unitStored, this, [this](Family f) { OnDetect(f, HandOffEvent::Stored); });
     connect(&m_engine, &CEngine::answerConflict, this,
             [this](Family f) { OnDetect(f, HandOffEvent::Conflict); });
@@ -86,8 +92,10 @@ void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
     // screen: a late reply of another family must not put its rows under them.
     switch (event) {
     case HandOffEvent::Stored:
-        if (FamilyChecked(family))
+        if (FamilyChecked(family)) {
             RebuildList(family);
+            m_activity->UnitsListed(family);
+        }
         DebugOutput(REPLY_TEXT[Index(family)]);
         break;
     case HandOffEvent::Conflict:

@@ -86,6 +86,25 @@ constexpr StringEntry STRING_TABLE[] = {
      "설정은 첫 응답의 것입니다. 그래도 이 MAC 주소로 보내시겠습니까?"},
     {174, "511 units: the list is full, some units may be missing",
      "511대: 목록이 가득 찼습니다. 일부 장비가 빠졌을 수 있습니다"},
+    {200, "Activity", "진행 상태"},
+    {201, "Searching %1 on %2...", "%2에서 %1 찾는 중..."},
+    {202, "no adapter", "어댑터 없음"},
+    {203, "1 unit", "장비 1대"},
+    {204, "%1 units", "장비 %1대"},
+    {205,
+     "No unit answered on %1. Check that this adapter is on the units' network, that the units are on this "
+     "segment, that no firewall drops UDP replies to port %2, and that no VPN takes the traffic elsewhere.",
+     "%1에서 응답한 장비가 없습니다. 이 어댑터가 장비의 네트워크에 있는지, 장비가 같은 구간에 있는지, "
+     "방화벽이 UDP 포트 %2 응답을 막지 않는지, VPN이 트래픽을 다른 곳으로 보내지 않는지 확인하세요."},
+    {206, "Sent to %1, waiting for the unit (%2 s)", "%1(으)로 보냈습니다. 장비를 기다리는 중 (%2초)"},
+    {207, "Looking for %1 again...", "%1 다시 찾는 중..."},
+    {208, "%1 now reports the new settings", "%1: 새 설정이 확인되었습니다"},
+    {209,
+     "%1 did not answer after the save. Search again; if it stays missing, check the unit and its address.",
+     "%1: 저장 후 응답이 없습니다. 다시 찾아보고, 계속 없으면 장비와 주소를 확인하세요."},
+    {210, "%1 answered without the new settings (%2). Check the unit, then save again.",
+     "%1: 응답했지만 새 설정이 아닙니다(%2). 장비를 확인한 뒤 다시 저장하세요."},
+    {211, "%1 answered again after the password change", "%1: 비밀번호 변경 후 다시 응답했습니다"},
 };
 
 } // namespace

@@ -1,4 +1,8 @@
 // The status line at the bottom of the main window and what the program says in it.
+#include "core/control_ids.h"
+#include "core/ub_records.h"
+#include "gui/activity_status.h"
+#include "gui/ip_address_ctrl.h"
 #include "gui/main_template.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
@@ -64,6 +68,24 @@ bool ListsAUnit(CZRDetectorDlg& w, Family f) {
     return QTest::qWaitFor([&] { return w.List()->topLevelItemCount() == 1; });
 }
 
+const char* const PASSWORD = "pw";
+constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
+
+// A UB unit with the device password above.
+Bytes UbUnit(std::uint16_t macTail, std::array<std::uint8_t, 4> ip) {
+    Bytes r = DeviceFind(Family::Ub, macTail, ip, "unit");
+    std::copy_n(PASSWORD, 2, r.begin() + ub::PASSWORD);
+    std::copy_n("10.1.2.3", 8, r.begin() + ub::RELAY1_ADDR);
+    r[ub::RELAY_PORT] = 0x1B; // 7000, most significant byte first
+    r[ub::RELAY_PORT + 1] = 0x58;
+    return r;
+}
+
+// The activity part's text once it says `text`, or what it said last.
+bool SaysSoon(CZRDetectorDlg& w, const QString& text) {
+    return QTest::qWaitFor([&] { return w.ActivityText() == text; }, 3000);
+}
+
 } // namespace
 
 class StatusTest : public QObject {
@@ -103,10 +125,14 @@ private slots:
         // What the user sees is the bar's label, shown with the window.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto labels = bar->findChildren<QLabel*>();
-        QCOMPARE(labels.size(), 1);
-        QVERIFY(labels[0]->isVisible());
-        QCOMPARE(labels[0]->text(), QStringLiteral("second text"));
+        auto* notice = bar->findChild<QLabel*>(QStringLiteral("statusText"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("second text"));
+        // The activity part shares the line.
+        auto* activity = bar->findChild<QLabel*>(QStringLiteral("activityText"));
+        QVERIFY(activity && activity->isVisible());
+        QVERIFY(activity->geometry().right() <= notice->geometry().left());
         QVERIFY(w.rect().contains(bar->geometry()));
         w.hide();
     }
@@ -114,12 +140,16 @@ private slots:
     void statusLineIsAStatusBarToAssistiveTechnology_data() {
         QTest::addColumn<UiLanguage>("language");
         QTest::addColumn<QString>("name");
-        QTest::newRow("English") << UiLanguage::English << QStringLiteral("Status");
-        QTest::newRow("Korean") << UiLanguage::Korean << QStringLiteral("상태");
+        QTest::addColumn<QString>("activityName");
+        QTest::newRow("English") << UiLanguage::English << QStringLiteral("Status")
+                                 << QStringLiteral("Activity");
+        QTest::newRow("Korean") << UiLanguage::Korean << QStringLiteral("상태")
+                                << QStringLiteral("진행 상태");
     }
     void statusLineIsAStatusBarToAssistiveTechnology() {
         QFETCH(UiLanguage, language);
         QFETCH(QString, name);
+        QFETCH(QString, activityName);
         SetUiLanguage(language);
         CZRDetectorDlg w;
         SetUiLanguage(UiLanguage::English);
@@ -133,9 +163,11 @@ private slots:
                 bar = window->child(i);
         QVERIFY(bar);
         QCOMPARE(bar->text(QAccessible::Name), name);
-        // The text itself is readable through the bar.
-        QCOMPARE(bar->childCount(), 1);
-        QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("a second copy cannot be prevented"));
+        // The texts themselves are readable through the bar: what the window is doing (it
+        // says nothing yet, so its name says what it is), then the notice.
+        QCOMPARE(bar->childCount(), 2);
+        QCOMPARE(bar->child(0)->text(QAccessible::Name), activityName);
+        QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("a second copy cannot be prevented"));
     }
 
     void takenPortIsNamedAndTheOtherFamiliesKeepWorking_data() {
@@ -208,6 +240,113 @@ private slots:
         w.ShowStatus(QStringLiteral("something newer"));
         w.RecreateSockets();
         QCOMPARE(w.StatusText(), QStringLiteral("something newer"));
+    }
+
+    // ---- what the window is doing ----
+
+    void activityFollowsASearch_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("searching");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("two");
+        QTest::newRow("English") << UiLanguage::English
+                                 << QStringLiteral("Searching Orvanta PX RL on 127.0.0.1...")
+                                 << QStringLiteral("1 unit") << QStringLiteral("2 units");
+        QTest::newRow("Korean") << UiLanguage::Korean
+                                << QStringLiteral("127.0.0.1에서 Orvanta PX™ 찾는 중...")
+                                << QStringLiteral("장비 1대") << QStringLiteral("장비 2대");
+    }
+    void activityFollowsASearch() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, searching);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        CUnitPeer peer(Family::Ub);
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}).InLanguage(language));
+        CZRDetectorDlg& w = *fx.w;
+        QTest::mouseClick(w.control(IDC_FAMILY_UB), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.control(IDC_SEARCH), Qt::LeftButton);
+        QCOMPARE(w.ActivityText(), searching);
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(UbUnit(1, {10, 0, 0, 1}));
+        QVERIFY(SaysSoon(w, one));
+        peer.Reply(UbUnit(2, {10, 0, 0, 2}));
+        QVERIFY(SaysSoon(w, two));
+    }
+
+    void noAnswerGivesTheUsualCauses() {
+        CUnitPeer peer(Family::Ub2);
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));
+        CZRDetectorDlg& w = *fx.w;
+        QTest::mouseClick(w.control(IDC_FAMILY_UB2), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(SearchNow(w));
+        QCOMPARE(w.ActivityText(), QStringLiteral("0 units"));
+        QVERIFY(
+            SaysSoon(w, QStringLiteral("No unit answered on 127.0.0.1. Check that this adapter is on the "
+                                       "units' network, that the units are on this segment, that no firewall "
+                                       "drops UDP replies to port 4724, and that no VPN takes the traffic "
+                                       "elsewhere.")));
+        // An answer after the hint still counts.
+        peer.Reply(UnitReply(Family::Ub2, 1));
+        QVERIFY(SaysSoon(w, QStringLiteral("1 unit")));
+    }
+
+    // After a save the line counts down to the search that follows, then says whether the
+    // unit answered it with what was sent; the unit's row is scrolled into view and the
+    // panel stays empty.
+    void saveIsConfirmedOnlyByTheUnitsNewAnswer_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("new settings")
+            << "new" << QStringLiteral("00:1A:2B:3C:4D:5E now reports the new settings");
+        QTest::newRow("old settings")
+            << "old"
+            << QStringLiteral(
+                   "00:1A:2B:3C:4D:5E answered without the new settings (ip). Check the unit, then "
+                   "save again.");
+        QTest::newRow("no answer") << "none"
+                                   << QStringLiteral(
+                                          "00:1A:2B:3C:4D:5E did not answer after the save. Search "
+                                          "again; if it stays missing, check the unit and its address.");
+    }
+    void saveIsConfirmedOnlyByTheUnitsNewAnswer() {
+        QFETCH(QString, answer);
+        QFETCH(QString, result);
+        CUnitsFixture fx(Family::Ub);
+        CZRDetectorDlg& w = *fx.w;
+        std::vector<Bytes> units;
+        for (std::uint16_t i = 1; i <= 40; ++i)
+            units.push_back(UbUnit(i, {10, 0, 1, static_cast<std::uint8_t>(i)}));
+        units.push_back(UbUnit(0x4D5E, {10, 0, 0, 7}));
+        fx.List(units);
+        fx.Select(40);
+        w.List()->scrollToTop();
+        w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QVERIFY(fx.Sent());
+        QVERIFY(
+            w.ActivityText().startsWith(QStringLiteral("Sent to 00:1A:2B:3C:4D:5E, waiting for the unit (")));
+        // The search the save waits for; the others answer it as before.
+        QVERIFY(fx.peer.NextBroadcast(3000));
+        QCOMPARE(w.ActivityText(), QStringLiteral("Looking for 00:1A:2B:3C:4D:5E again..."));
+        for (std::size_t i = 0; i + 1 < units.size(); ++i)
+            fx.peer.Reply(units[i]);
+        if (answer != QLatin1String("none"))
+            fx.peer.Reply(UbUnit(
+                0x4D5E, {10, 0, 0, answer == QLatin1String("new") ? std::uint8_t(9) : std::uint8_t(7)}));
+        QVERIFY2(SaysSoon(w, result), qPrintable(w.ActivityText()));
+        QCOMPARE(w.SelectedRow(), -1);
+        QCOMPARE(w.ControlText(IDC_MAC), QString());
+        if (answer != QLatin1String("none")) {
+            QTreeWidgetItem* saved = w.List()->topLevelItem(w.List()->topLevelItemCount() - 1);
+            QCOMPARE(saved->text(2), QStringLiteral("00:1a:2b:3c:4d:5e"));
+            QVERIFY(w.List()->viewport()->rect().intersects(w.List()->visualItemRect(saved)));
+        }
+        // Later answers do not replace the result.
+        fx.peer.Reply(UbUnit(0x0101, {10, 0, 2, 1}));
+        QTest::qWait(50);
+        QCOMPARE(w.ActivityText(), result);
     }
 };
 

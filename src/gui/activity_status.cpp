@@ -1,0 +1,183 @@
+#include "gui/activity_status.h"
+
+#include "core/formats.h"
+#include "core/save_confirm.h"
+#include "gui/device_list.h"
+#include "platform/sleep.h"
+#include "platform/string_table.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace orv {
+
+CActivityStatus::CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list, QObject* parent)
+    : QObject(parent), m_label(label), m_engine(engine), m_list(list) {
+    for (QTimer* t : {&m_noAnswer, &m_saveWait, &m_judge})
+        t->setSingleShot(true);
+    connect(&m_noAnswer, &QTimer::timeout, this, [this] { OnNoAnswer(); });
+    connect(&m_tick, &QTimer::timeout, this, [this] { OnTick(); });
+    connect(&m_judge, &QTimer::timeout, this, [this] { CheckSave(true); });
+}
+
+QString CActivityStatus::Text() const {
+    return m_label->text();
+}
+
+void CActivityStatus::Show(const QString& text) {
+    m_label->setText(text);
+    m_label->setToolTip(text);
+    m_label->setAccessibleName(text);
+}
+
+void CActivityStatus::SearchStarted(Family family, const QString& familyName, const QString& adapter) {
+    m_noAnswer.stop();
+    m_searched = family;
+    m_adapter = adapter;
+    if (m_save) {
+        // The searches between a save and the one it waits for keep its countdown; the
+        // one it waits for says whom it looks for.
+        if (m_save->searching)
+            Show(LoadString(MSG_LOOKING_AGAIN).arg(m_save->macText));
+        return;
+    }
+    m_holdResult = false;
+    Show(LoadString(MSG_SEARCHING).arg(familyName, adapter.isEmpty() ? LoadString(STR_NO_ADAPTER) : adapter));
+}
+
+void CActivityStatus::SearchDone(Family family) {
+    if (m_searched != family)
+        return;
+    if (m_save) {
+        if (m_save->searching && m_save->family == family)
+            m_judge.start(ScaledMilliseconds(ANSWER_WAIT_MS));
+        return;
+    }
+    if (m_holdResult)
+        return;
+    ShowCount(family);
+    m_noAnswer.start(ScaledMilliseconds(ANSWER_WAIT_MS));
+}
+
+void CActivityStatus::UnitsListed(Family family) {
+    if (m_save) {
+        if (m_save->family == family)
+            CheckSave(false);
+        return;
+    }
+    if (m_searched == family && !m_holdResult)
+        ShowCount(family);
+}
+
+void CActivityStatus::ShowCount(Family family) {
+    const std::uint32_t n = m_engine.Table(family).Count();
+    Show(n == 1 ? LoadString(MSG_ONE_UNIT) : LoadString(MSG_UNITS).arg(n));
+}
+
+void CActivityStatus::OnNoAnswer() {
+    if (!m_searched || m_save || m_holdResult || m_engine.Table(*m_searched).Count() != 0)
+        return;
+    Show(LoadString(MSG_NO_ANSWER).arg(m_adapter).arg(Info(*m_searched).port));
+}
+
+void CActivityStatus::Sent(Family family, SendKind kind, std::span<const std::uint8_t> before,
+                           std::span<const std::uint8_t> sent, int waitMs) {
+    m_noAnswer.stop();
+    m_judge.stop();
+    PendingSave save;
+    save.family = family;
+    save.kind = kind;
+    save.before.assign(before.begin(), before.end());
+    save.sent.assign(sent.begin(), sent.end());
+    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(Info(family).macOffset), 6, save.mac.begin());
+    save.macText = QString::fromStdString(MacText(save.mac, true));
+    m_save = std::move(save);
+    m_holdResult = false;
+    m_saveWait.start(waitMs);
+    m_tick.start(ScaledMilliseconds(250));
+    OnTick();
+}
+
+void CActivityStatus::OnTick() {
+    if (!m_save || m_save->searching) {
+        m_tick.stop();
+        return;
+    }
+    // Whole seconds left, rounded up (timers run faster in tests; the text counts seconds).
+    const int second = std::max(ScaledMilliseconds(1000), 1);
+    const int left = (std::max(m_saveWait.remainingTime(), 0) + second - 1) / second;
+    Show(LoadString(MSG_WAITING_FOR_UNIT).arg(m_save->macText).arg(left));
+}
+
+void CActivityStatus::SaveSearchStarting() {
+    if (!m_save)
+        return;
+    m_save->searching = true;
+    m_tick.stop();
+}
+
+void CActivityStatus::FamilyChanged(Family family) {
+    if (m_save && m_save->family != family) {
+        m_save.reset();
+        m_tick.stop();
+        m_judge.stop();
+    }
+}
+
+int CActivityStatus::FindUnit(Family family, std::span<const std::uint8_t, 6> mac) const {
+    const CDeviceTable& table = m_engine.Table(family);
+    const std::size_t at = Info(family).macOffset;
+    for (std::uint32_t i = 0; i < table.Count(); ++i) {
+        const auto r = table.Record(i);
+        if (std::equal(mac.begin(), mac.end(), r.begin() + static_cast<std::ptrdiff_t>(at)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CActivityStatus::CheckSave(bool final) {
+    if (!m_save)
+        return;
+    // Only the answers to the search the save waits for count: earlier ones may predate it.
+    if (!m_save->searching || m_engine.SearchPending(m_save->family))
+        return;
+    const int unit = FindUnit(m_save->family, m_save->mac);
+    SaveConfirmation c;
+    if (unit >= 0) {
+        if (m_save->kind == SendKind::Password)
+            c.outcome = SaveConfirmation::Outcome::Confirmed;
+        else
+            c = ConfirmSave(m_save->family, m_save->before, m_save->sent,
+                            m_engine.Table(m_save->family).Record(static_cast<std::uint32_t>(unit)));
+    }
+    if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
+        return; // the wait is not over
+    const QString mac = m_save->macText;
+    const SendKind kind = m_save->kind;
+    m_save.reset();
+    m_judge.stop();
+    m_holdResult = true;
+    switch (c.outcome) {
+    case SaveConfirmation::Outcome::Confirmed:
+        Show(LoadString(kind == SendKind::Password ? MSG_UNIT_BACK_AFTER_PASSWORD : MSG_SAVE_CONFIRMED)
+                 .arg(mac));
+        break;
+    case SaveConfirmation::Outcome::NotFound:
+        Show(LoadString(MSG_SAVE_NOT_FOUND).arg(mac));
+        break;
+    case SaveConfirmation::Outcome::Differs: {
+        QStringList fields;
+        for (const std::string& f : c.differing)
+            fields << QString::fromStdString(f);
+        Show(LoadString(MSG_SAVE_NOT_TAKEN).arg(mac, fields.join(QStringLiteral(", "))));
+        break;
+    }
+    }
+    if (unit >= 0)
+        if (QTreeWidgetItem* item = m_list.Widget()->topLevelItem(m_list.RowOfUnit(unit)))
+            m_list.Widget()->scrollToItem(item);
+}
+
+} // namespace orv
