@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "gui/dialog_base.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -177,6 +178,11 @@ private:
     int m_shownDhcp = 0;
 
     QTimer m_searchTimer; // ID_TIMER_SEARCH
+    // Since the ARP flush of the save in progress started; what it sends waits 30 ms for it.
+    static constexpr int ARP_FLUSH_PAUSE_MS = 30;
+    QElapsedTimer m_arpFlushClock;
+    // A record waits for that pause to end.
+    bool m_sendPending = false;
     // The searches an acknowledgement brings, 30 ms and a second later, without holding
     // the window.
     QTimer m_relayRefreshTimer;

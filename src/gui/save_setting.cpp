@@ -18,17 +18,39 @@ namespace orv {
 
 void CZRDetectorDlg::SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
                                  std::span<const std::uint8_t> record) {
-    if (!m_engine.Send(f, kind, record))
+    // The ARP flush a save starts gets 30 ms before anything goes out. The window goes on
+    // answering meanwhile, with Save and the list off as while the unit takes the record.
+    const int flushLeft = m_arpFlushClock.isValid()
+                              ? ScaledMilliseconds(ARP_FLUSH_PAUSE_MS) - int(m_arpFlushClock.elapsed())
+                              : 0;
+    m_arpFlushClock.invalidate();
+    auto send = [this, f, kind, unitCopy = Bytes(unit.begin(), unit.end()),
+                 recordCopy = Bytes(record.begin(), record.end())] {
+        m_sendPending = false;
+        if (!m_engine.Send(f, kind, recordCopy)) {
+            UpdateCommandStates();
+            return;
+        }
+        m_searchTimer.start(ScaledMilliseconds(5000));
+        m_activity->Sent(f, kind, unitCopy, recordCopy, m_searchTimer.interval());
+        UpdateCommandStates();
+    };
+    if (flushLeft <= 0) {
+        send();
         return;
-    m_searchTimer.start(ScaledMilliseconds(5000));
-    m_activity->Sent(f, kind, unit, record, m_searchTimer.interval());
+    }
+    m_sendPending = true;
     UpdateCommandStates();
+    QTimer::singleShot(flushLeft, this, send);
 }
 
 void CZRDetectorDlg::OnSaveSetting() {
-    // A unit whose address changes must be reached afresh, not through a stale ARP entry.
+    if (m_sendPending)
+        return;
+    // A unit whose address changes must be reached afresh, not through a stale ARP entry;
+    // what the save sends waits for it (SendAndWait).
     StartArpFlush();
-    PlatformSleep(30);
+    m_arpFlushClock.start();
     if (m_selectedRow < 0) {
         ShowMessage(MSG_SERVER_NOT_SELECTED, this);
         return;

@@ -95,6 +95,8 @@ public:
 
     // The next broadcast datagram, or nothing within the time-out. The program's event
     // loop keeps running meanwhile, as its timers and hand-offs need it.
+    // Where what the program sends arrives (to poll it without running the event loop).
+    int ListenFd() const { return m_listen; }
     std::optional<Bytes> NextBroadcast(int timeoutMs = 3000) {
         pollfd p{m_listen, POLLIN, 0};
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

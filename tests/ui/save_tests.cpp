@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <poll.h>
+
 using namespace orv;
 using namespace orvtest;
 
@@ -122,6 +125,36 @@ private slots:
         QVERIFY(fx.relay.NextBroadcast(2000));
         QTRY_VERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
         QVERIFY(fx.w->IsControlEnabled(IDC_LIST));
+    }
+
+    // The record goes out 30 ms after the ARP flush started, not before; meanwhile the
+    // click has returned and the window runs its loop, with Save off (a second click
+    // cannot send twice).
+    void theRecordWaitsForTheArpFlushWithoutHoldingTheWindow() {
+        CSaveFixture fx(Family::Relay);
+        fx.List({RelayInfo(0x5E, {192, 168, 0, 10}, "unit")});
+        fx.Select(0);
+        SetIp(*fx.w, IDC_IP, 0x0A010203);
+        SetSleepScale(1.0);
+        std::chrono::steady_clock::time_point flushed;
+        int flushes = 0;
+        SetArpFlushHook([&] {
+            flushed = std::chrono::steady_clock::now();
+            ++flushes;
+        });
+        fx.Save();
+        QVERIFY(!fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        fx.w->OnSaveSetting(); // ignored while the record waits
+        // Nothing can have gone out while the event loop did not run.
+        pollfd p{fx.relay.ListenFd(), POLLIN, 0};
+        QCOMPARE(::poll(&p, 1, 0), 0);
+        QVERIFY(fx.Sent());
+        const auto waited = std::chrono::steady_clock::now() - flushed;
+        SetSleepScale(0.02);
+        SetArpFlushHook({});
+        QCOMPARE(flushes, 1);
+        QVERIFY(waited >= std::chrono::milliseconds(30));
+        QVERIFY(!fx.Sent()); // sent once
     }
 
     void deviceSetRecordCarriesEveryField_data() {
