@@ -47,6 +47,8 @@ enum MainControlId : int {
     IDC_STA_GATEWAY = 1047,
     IDC_STA_MAC = 1048,
     IDC_STA_DHCP = 1049,
+    // Added by this program: narrows the list as the user types.
+    IDC_FILTER = 1050,
 };
 
 // Controls of the change-password dialog (template 130).

@@ -4,6 +4,9 @@
 #include "core/formats.h"
 #include "core/ub_records.h"
 
+#include <algorithm>
+#include <compare>
+
 namespace orv {
 
 // The station columns repeat the titles of the unit's own.
@@ -56,6 +59,42 @@ std::string CellText(const CellSource& c, std::span<const std::uint8_t> r, std::
 }
 
 } // namespace
+
+std::optional<int> CompareCells(Family family, int column, std::span<const std::uint8_t> a,
+                                std::uint32_t indexA, std::span<const std::uint8_t> b, std::uint32_t indexB) {
+    const ListColumnSources& columns = Profile(family).columns;
+    if (column < 0 || static_cast<std::size_t>(column) >= columns.size())
+        return 0;
+    const CellSource& c = columns[static_cast<std::size_t>(column)];
+    auto field = [&c](std::span<const std::uint8_t> r) {
+        return c.offset <= r.size() && c.size <= r.size() - c.offset ? r.subspan(c.offset, c.size)
+                                                                     : std::span<const std::uint8_t>{};
+    };
+    auto sign = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+    switch (c.kind) {
+    case CellKind::Empty:
+        return 0;
+    case CellKind::RowNumber:
+        return sign(indexA, indexB);
+    case CellKind::Text:
+    case CellKind::TextEmptyRule:
+        return std::nullopt;
+    case CellKind::Mac:
+    case CellKind::Ipv4:
+    case CellKind::UnsignedByte: {
+        // Most significant byte first: byte order is value order.
+        const auto fa = field(a), fb = field(b);
+        const auto order = std::lexicographical_compare_three_way(fa.begin(), fa.end(), fb.begin(), fb.end());
+        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    }
+    case CellKind::SignedByte: {
+        const auto fa = field(a), fb = field(b);
+        return sign(fa.empty() ? 0 : static_cast<std::int8_t>(fa[0]),
+                    fb.empty() ? 0 : static_cast<std::int8_t>(fb[0]));
+    }
+    }
+    return 0;
+}
 
 RowCells ListRowCells(Family family, std::span<const std::uint8_t> r, std::uint32_t index,
                       const CTextCodec& codec) {

@@ -4,6 +4,7 @@
 #include "core/text_codec.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,5 +23,11 @@ extern const std::array<ListColumn, LIST_COLUMNS> LIST_COLUMN_SPEC;
 // `index` is the record's position in its table; the first row shows 1.
 RowCells ListRowCells(Family family, std::span<const std::uint8_t> record, std::uint32_t index,
                       const CTextCodec& codec);
+
+// Orders two records of the family by a list column: row numbers by arrival, addresses
+// and MACs by value, flags numerically. Text columns (names) have no order here: nullopt,
+// and the caller compares the texts as the user reads them.
+std::optional<int> CompareCells(Family family, int column, std::span<const std::uint8_t> a,
+                                std::uint32_t indexA, std::span<const std::uint8_t> b, std::uint32_t indexB);
 
 } // namespace orv

@@ -83,6 +83,14 @@ enum MessageId : int {
     MSG_SAVE_NOT_FOUND = 209,           // %1 MAC
     MSG_SAVE_NOT_TAKEN = 210,           // %1 MAC, %2 field names
     MSG_UNIT_BACK_AFTER_PASSWORD = 211, // %1 MAC
+
+    // The device list's context menu and filter.
+    STR_COPY_MAC = 212,
+    STR_COPY_IP = 213,
+    STR_COPY_ROWS = 214,
+    STR_SORT_BY = 215,
+    STR_ARRIVAL_ORDER = 216,
+    STR_FILTER_HINT = 217, // placeholder of the filter field
 };
 
 } // namespace orv

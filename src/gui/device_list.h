@@ -8,8 +8,11 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QMenu;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -43,6 +46,18 @@ public:
     int RowOfUnit(int unit) const;
     QTreeWidget* Widget() const { return m_list; }
 
+    // Orders the rows by a column (a click on its title does this too); column 0 ascending
+    // is arrival order, the default. The selection stays on its units.
+    void SortBy(int column, Qt::SortOrder order);
+    int SortColumn() const { return m_sortColumn; }
+    // Shows only the rows whose name, MAC or IP address (also the station's) contains
+    // `text`; a selected row that it hides is deselected.
+    void SetFilter(const QString& text);
+    // The selected rows, as shown, tab-separated with a title line; what Ctrl+C copies.
+    QString SelectedRowsText() const;
+    // More entries for the list's context menu (the window's commands).
+    void AddMenuActions(std::function<void(QMenu&)> add);
+
 signals:
     void tableFull();
     // A row was marked; `mac` as the list shows it.
@@ -50,6 +65,12 @@ signals:
 
 private:
     void AppendRows(Family family);
+    bool Matches(const QTreeWidgetItem& item) const;
+    void CopyRows() const;
+    void ShowMenu(const QPoint& at);
+    // The columns the family on screen fills, in order.
+    std::vector<int> FilledColumns() const;
+    static QString ColumnTitle(int column);
 
     QTreeWidget* m_list;
     const CEngine& m_engine;
@@ -59,6 +80,10 @@ private:
     int m_listRows = 0;
     // The rows by table index (the tree owns them).
     std::vector<QTreeWidgetItem*> m_items;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_filter;
+    std::vector<std::function<void(QMenu&)>> m_menuExtras;
 };
 
 } // namespace orv

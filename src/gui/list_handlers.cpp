@@ -7,6 +7,7 @@
 #include "gui/message_box.h"
 #include "platform/string_table.h"
 
+#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace orv {
@@ -55,6 +56,11 @@ void CZRDetectorDlg::CreateDeviceList() {
     connect(m_deviceList, &CDeviceList::tableFull, this, [this] { ShowStatus(LoadString(MSG_TABLE_FULL)); });
     connect(m_deviceList, &CDeviceList::conflictMarked, this,
             [this](const QString& mac) { ShowStatus(LoadString(MSG_TWO_ANSWERS_STATUS).arg(mac)); });
+    if (auto* filter = controlAs<QLineEdit>(IDC_FILTER)) {
+        filter->setPlaceholderText(LoadString(STR_FILTER_HINT));
+        filter->setClearButtonEnabled(true);
+        connect(filter, &QLineEdit::textChanged, m_deviceList, &CDeviceList::SetFilter);
+    }
 }
 
 } // namespace orv

@@ -11,15 +11,17 @@ constexpr SpokenName RELAY_FRAME = {"Relay Server Address", "중계서버 주소
 constexpr SpokenName NETWORK_FRAME = {"Network", "네트워크"};
 constexpr SpokenName WIFI_FRAME = {"Wi-Fi", "Wi-Fi"};
 constexpr SpokenName DEVICES = {"Devices", "장비 목록"};
+constexpr SpokenName FILTER = {"Filter the list by name, MAC or IP address",
+                               "이름, MAC, IP 주소로 목록 거르기"};
 constexpr SpokenName REGISTRATION_TYPE = {"Registration Type", "등록유형"};
 constexpr SpokenName BUYER_NAME = {"Buyer Name", "Buyer 이름"};
 constexpr SpokenName BUYER = {"Buyer", "Buyer"};
 // The station fields share their labels with the unit's own; the name says which they are.
 constexpr SpokenName STATION = {"STA %1", "STA %1"};
 
-// Creation order is tab order: adapter and Search, families, list, the panel's frames top to
-// bottom, then the commands. Labels without an id sit left of the field they name, right
-// before it here, so that it takes its name from them.
+// Creation order is tab order: adapter and Search, families, the list filter, the list, the
+// panel's frames top to bottom, then the commands. Labels without an id sit left of the field
+// they name, right before it here, so that it takes its name from them.
 // 1029, 1032 and 1044 are wider than on Windows (57, 53 and 53 units): the Linux font and
 // indicator need the room, and nothing lies to their right.
 constexpr ControlSpec MAIN_CONTROLS[] = {
@@ -38,6 +40,9 @@ constexpr ControlSpec MAIN_CONTROLS[] = {
     {1008, K::RadioButton, "Orvanta PX RL", "Orvanta PX™", 119, 27, 60, 10, CTL_NONE, BY_LABEL},
     {1013, K::RadioButton, "Orvanta PX SMS", "Orvanta PX™ SMS", 201, 27, 74, 10, CTL_NONE, BY_LABEL},
     {1029, K::RadioButton, "Orvanta PX™ 2", "Orvanta PX™ 2", 299, 27, 66, 10, CTL_NONE, BY_LABEL},
+
+    // In the free room right of the family buttons (the hidden Setting button keeps its own).
+    {1050, K::Edit, nullptr, nullptr, 369, 23, 74, 13, CTL_NONE, FILTER},
 
     {1001, K::ListView, nullptr, nullptr, 2, 40, 511, 149, CTL_GROUP, DEVICES},
 

@@ -105,6 +105,12 @@ constexpr StringEntry STRING_TABLE[] = {
     {210, "%1 answered without the new settings (%2). Check the unit, then save again.",
      "%1: 응답했지만 새 설정이 아닙니다(%2). 장비를 확인한 뒤 다시 저장하세요."},
     {211, "%1 answered again after the password change", "%1: 비밀번호 변경 후 다시 응답했습니다"},
+    {212, "Copy MAC address", "MAC 주소 복사"},
+    {213, "Copy IP address", "IP 주소 복사"},
+    {214, "Copy rows", "행 복사"},
+    {215, "Sort by", "정렬 기준"},
+    {216, "Arrival (N0)", "응답 순서 (N0)"},
+    {217, "Filter", "필터"},
 };
 
 } // namespace

@@ -260,7 +260,9 @@ def check_tab_order(prog, language):
     """Tab from the adapter list visits the window's controls in reading order and comes back."""
     en = language == "en"
     chain = [("combo box", "Network Adapter"), ("push button", "Search" if en else "찾 기"),
-             ("radio button", FAMILIES[language][0]), ("tree", "Devices" if en else "장비 목록")]
+             ("radio button", FAMILIES[language][0]),
+             ("text", "Filter the list by name, MAC or IP address" if en else "이름, MAC, IP 주소로 목록 거르기"),
+             ("tree", "Devices" if en else "장비 목록")]
     for field in ["IP Address", "Subnet Mask", "Gateway"]:
         chain += [("text", ("{}, octet {}" if en else "{}, {}번째 칸").format(field, i)) for i in range(1, 5)]
     chain += [("text", "MAC Address"), ("check box", "DHCP" if en else "DHCP 사용"), ("text", "STA MAC Address"),

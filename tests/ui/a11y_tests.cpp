@@ -353,19 +353,21 @@ private slots:
         QTest::addColumn<UiLanguage>("language");
         QTest::addColumn<int>("family"); // the family button clicked, 0 for none
         QTest::addColumn<QStringList>("chain");
-        const QStringList relay = Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_RELAY, IDC_LIST}) +
+        const QStringList relay = Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_RELAY, IDC_FILTER, IDC_LIST}) +
                                   Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
                                   Keys({IDC_MAC, IDC_DHCP, IDC_STA_MAC, IDC_SAVE_SETTING, IDC_CLOSE});
         // UB3: the relay block, the mode group at its checked button, the whole Wi-Fi block.
         const QStringList ub3 =
-            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB3, IDC_LIST, IDC_RELAY1, IDC_PORT, IDC_MODE_CLIENT}) +
+            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB3, IDC_FILTER, IDC_LIST, IDC_RELAY1, IDC_PORT,
+                  IDC_MODE_CLIENT}) +
             Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
             Keys({IDC_MAC, IDC_NAME, IDC_DHCP, IDC_AP_MODE, IDC_AP_SSID, IDC_AP_AUTH, IDC_AP_PASSWORD,
                   IDC_STA_MODE, IDC_STA_SSID, IDC_STA_AUTH, IDC_STA_PASSWORD}) +
             Octets({IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY}) +
             Keys({IDC_STA_MAC, IDC_STA_DHCP, IDC_CHANGE_PASSWORD, IDC_SAVE_SETTING, IDC_CLOSE});
         const QStringList sms =
-            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB2, IDC_LIST, IDC_RELAY1, IDC_PORT, IDC_RELAY2}) +
+            Keys({IDC_ADAPTER, IDC_SEARCH, IDC_FAMILY_UB2, IDC_FILTER, IDC_LIST, IDC_RELAY1, IDC_PORT,
+                  IDC_RELAY2}) +
             Octets({IDC_IP, IDC_NETMASK, IDC_GATEWAY}) +
             Keys({IDC_MAC, IDC_DHCP, IDC_STA_MAC, IDC_CHANGE_PASSWORD, IDC_SAVE_SETTING, IDC_CLOSE});
         for (UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {

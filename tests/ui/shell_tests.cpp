@@ -256,11 +256,11 @@ void CShellTests::mainHasEveryIdOnce() {
         QVERIFY2(!ids.contains(ctl.id), qPrintable(QString::number(ctl.id)));
         ids.insert(ctl.id);
     }
-    // The window's ids run from 1000 to 1049 without a gap.
+    // The window's ids run from 1000 to 1050 (the list filter) without a gap.
     CDialogBase dlg(MAIN_TEMPLATE);
-    for (int id = 1000; id <= 1049; ++id)
+    for (int id = 1000; id <= 1050; ++id)
         QVERIFY2(dlg.control(id) && ids.contains(id), qPrintable(QString::number(id)));
-    QCOMPARE(ids.size(), 50);
+    QCOMPARE(ids.size(), 51);
     QVERIFY(!dlg.control(999));
     QVERIFY(!dlg.control(ID_NONE));
     QCOMPARE(dlg.control(1001)->objectName(), QStringLiteral("ctl1001"));
@@ -297,6 +297,9 @@ void CShellTests::accessibleNames() {
     const bool korean = language == UiLanguage::Korean;
     QCOMPARE(dlg.control(1001)->accessibleName(),
              korean ? QStringLiteral("장비 목록") : QStringLiteral("Devices"));
+    QCOMPARE(dlg.control(1050)->accessibleName(),
+             korean ? QStringLiteral("이름, MAC, IP 주소로 목록 거르기")
+                    : QStringLiteral("Filter the list by name, MAC or IP address"));
     QCOMPARE(dlg.control(1015)->accessibleName(), korean ? QStringLiteral("포트") : QStringLiteral("Port"));
 }
 

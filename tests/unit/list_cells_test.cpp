@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,6 +174,47 @@ TEST(ListColumns, TitlesAndWidths) {
         EXPECT_EQ(LIST_COLUMN_SPEC[i].title, expected[i].title); // "N0" is N and the digit zero
         EXPECT_EQ(LIST_COLUMN_SPEC[i].width, expected[i].width);
     }
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// Sorting by a column orders by value where the texts would mislead: 10.0.0.9 before
+// 10.0.0.10, MACs by their bytes, DHCP -1 before 0 for relay servers.
+TEST(CompareCells, OrdersByValueNotByText) {
+    auto relay = [](std::initializer_list<std::uint8_t> mac, std::initializer_list<std::uint8_t> ip,
+                    std::uint8_t dhcp) {
+        Record r(37, 0);
+        Put(r, 2, mac);
+        Put(r, 8, ip);
+        r[36] = dhcp;
+        return r;
+    };
+    const Record a = relay({0x00, 0x1A, 0, 0, 0, 0x0A}, {10, 0, 0, 9}, 0xFF);
+    const Record b = relay({0x00, 0x1A, 0, 0, 0, 0x09}, {10, 0, 0, 10}, 0x00);
+    struct Case {
+        const char* what;
+        int column;
+        std::optional<int> order; // a against b
+    };
+    const Case cases[] = {
+        {"arrival", 0, -1},
+        {"name: left to the texts", 1, std::nullopt},
+        {"MAC by value", 2, 1},
+        {"IP numerically", 3, -1},
+        {"equal netmasks", 4, 0},
+        {"signed DHCP", 6, -1},
+        {"a station column relay servers lack", 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CompareCells(Family::Relay, c.column, a, 0, b, 1), c.order);
+    }
+    // Arrival order comes from the table index alone.
+    EXPECT_EQ(CompareCells(Family::Ub3, 0, b, 7, a, 3), 1);
 }
 
 } // namespace

@@ -1,0 +1,224 @@
+// Working with many units in the list: sorting by a column's title, the filter field, and
+// copying rows or a unit's addresses, with real clicks and keys. Units answer over real UDP.
+#include "core/control_ids.h"
+#include "gui/main_window.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+using namespace orv;
+using namespace orvtest;
+
+namespace {
+
+// Three relay servers, in arrival order: their addresses sort differently as numbers and
+// as text, their MACs differently from their arrival, their names differently by case.
+std::vector<Bytes> Units() {
+    return {RelayInfo(0x30, {10, 0, 0, 10}, "beta"), RelayInfo(0x10, {10, 0, 0, 9}, "Alpha"),
+            RelayInfo(0x20, {10, 0, 0, 100}, "gamma")};
+}
+
+class CListFixture : public CUnitsFixture {
+public:
+    CListFixture() : CUnitsFixture(Family::Relay) {
+        List(Units());
+        ShowActive(*w);
+    }
+    QTreeWidget* list() { return w->List(); }
+    // The visible rows' texts in one column, top to bottom.
+    QStringList Column(int column) {
+        QStringList texts;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (!list()->topLevelItem(i)->isHidden())
+                texts << list()->topLevelItem(i)->text(column);
+        return texts;
+    }
+    void ClickTitle(int column) {
+        QHeaderView* header = list()->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    void TypeFilter(const QString& text) {
+        auto* filter = w->controlAs<QLineEdit>(IDC_FILTER);
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(filter, Qt::Key_Delete);
+        QTest::keyClicks(filter, text);
+    }
+};
+
+// Runs `use` on the popup menu once it is open (a menu runs its own event loop).
+void WhenMenuOpens(std::function<void(QMenu&)> use) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, use] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            use(*menu);
+            menu->close();
+        } else if (++*tries < 200) {
+            return;
+        }
+        poll->deleteLater();
+        poll->stop();
+    });
+    poll->start(10);
+}
+
+// Triggers the menu entry `text`, looking into submenus too.
+void Choose(QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions()) {
+        if (a->menu())
+            Choose(*a->menu(), text);
+        else if (a->text() == text)
+            a->trigger();
+    }
+}
+
+} // namespace
+
+class ListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InitWindowTests(0.02); }
+
+    void titleClicksSortByValue_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("arrival") << 0 << 0 << QStringList{"beta", "Alpha", "gamma"};
+        QTest::newRow("IP numerically") << 3 << 1 << QStringList{"Alpha", "beta", "gamma"};
+        QTest::newRow("IP descending") << 3 << 2 << QStringList{"gamma", "beta", "Alpha"};
+        QTest::newRow("MAC by value") << 2 << 1 << QStringList{"Alpha", "gamma", "beta"};
+        QTest::newRow("name ignoring case") << 1 << 1 << QStringList{"Alpha", "beta", "gamma"};
+    }
+    void titleClicksSortByValue() {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, names);
+        CListFixture fx;
+        for (int i = 0; i < clicks; ++i)
+            fx.ClickTitle(column);
+        QCOMPARE(fx.Column(1), names);
+        // Each row keeps its unit's arrival number.
+        for (int i = 0; i < 3; ++i) {
+            const QTreeWidgetItem* row = fx.list()->topLevelItem(i);
+            QCOMPARE(row->text(0),
+                     QString::number(QStringList{"beta", "Alpha", "gamma"}.indexOf(row->text(1)) + 1));
+        }
+        // Back to arrival order from the first column's title.
+        if (column != 0) {
+            fx.ClickTitle(0);
+            QCOMPARE(fx.Column(1), (QStringList{"beta", "Alpha", "gamma"}));
+        }
+    }
+
+    void sortingKeepsTheSelectedUnitAndNewRowsFindTheirPlace() {
+        CListFixture fx;
+        CZRDetectorDlg& w = *fx.w;
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
+                          fx.list()->visualItemRect(fx.list()->topLevelItem(0)).center()); // beta
+        QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("beta"));
+        fx.ClickTitle(3);
+        QCOMPARE(fx.list()->currentItem()->text(1), QStringLiteral("beta"));
+        QCOMPARE(fx.list()->selectedItems().size(), 1);
+        QCOMPARE(w.SelectedRow(), 0); // still the first unit that answered
+        QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("beta"));
+        // A late answer goes where the order puts it.
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "delta"));
+        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        QCOMPARE(fx.Column(1), (QStringList{"Alpha", "beta", "delta", "gamma"}));
+        QCOMPARE(fx.list()->currentItem()->text(1), QStringLiteral("beta"));
+        // Keyboard users sort from the list's menu (Shift+F10, or the menu key).
+        WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Arrival (N0)")); });
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(fx.Column(1), (QStringList{"beta", "Alpha", "gamma", "delta"}));
+    }
+
+    void filterNarrowsByNameMacOrAddress_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("name, any case") << "ALP" << QStringList{"Alpha"};
+        QTest::newRow("MAC as shown") << "00:1a:2b:3c:4d:20" << QStringList{"gamma"};
+        QTest::newRow("MAC without separators") << "001A2B3C4D20" << QStringList{"gamma"};
+        QTest::newRow("part of an address") << "10.0.0.1" << QStringList{"beta", "gamma"};
+        QTest::newRow("nothing matches") << "zzz" << QStringList{};
+        QTest::newRow("emptied again") << "" << QStringList{"beta", "Alpha", "gamma"};
+    }
+    void filterNarrowsByNameMacOrAddress() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        CListFixture fx;
+        fx.TypeFilter(QStringLiteral("a"));
+        fx.TypeFilter(typed);
+        QCOMPARE(fx.Column(1), names);
+        // A unit answering later is filtered as it comes.
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "Alphabet"));
+        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        QCOMPARE(fx.Column(1).contains(QStringLiteral("Alphabet")),
+                 typed.isEmpty() || typed == QStringLiteral("ALP"));
+    }
+
+    void filterHidingTheSelectedUnitEmptiesThePanel() {
+        CListFixture fx;
+        CZRDetectorDlg& w = *fx.w;
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
+                          fx.list()->visualItemRect(fx.list()->topLevelItem(1)).center());
+        QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("Alpha"));
+        fx.TypeFilter(QStringLiteral("alpha"));
+        QCOMPARE(w.SelectedRow(), 1); // still shown: still selected
+        QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("Alpha"));
+        fx.TypeFilter(QStringLiteral("gam"));
+        QCOMPARE(w.SelectedRow(), -1);
+        QVERIFY(fx.list()->selectedItems().isEmpty());
+        QCOMPARE(w.ControlText(IDC_NAME), QString());
+        QCOMPARE(w.ControlText(IDC_MAC), QString());
+    }
+
+    void ctrlCCopiesTheSelectedRowsWithTheirTitles() {
+        CListFixture fx;
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
+                          fx.list()->visualItemRect(fx.list()->topLevelItem(0)).center());
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          fx.list()->visualItemRect(fx.list()->topLevelItem(2)).center());
+        QTest::keyClick(fx.list(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("N0\tName\tMac\tIP\tNetmask\tGateway\tDHCP\n"
+                                "1\tbeta\t00:1a:2b:3c:4d:30\t10.0.0.10\t255.255.255.0\t192.168.0.1\t0\n"
+                                "3\tgamma\t00:1a:2b:3c:4d:20\t10.0.0.100\t255.255.255.0\t192.168.0.1\t0\n"));
+    }
+
+    void contextMenuCopiesTheUnitsMacOrAddress_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("MAC") << "Copy MAC address"
+                             << "00:1a:2b:3c:4d:10";
+        QTest::newRow("IP") << "Copy IP address"
+                            << "10.0.0.9";
+    }
+    void contextMenuCopiesTheUnitsMacOrAddress() {
+        QFETCH(QString, entry);
+        QFETCH(QString, copied);
+        CListFixture fx;
+        QApplication::clipboard()->clear();
+        WhenMenuOpens([entry](QMenu& menu) { Choose(menu, entry); });
+        // Alpha made current by a click, the menu opened from the keyboard.
+        const QPoint alpha = fx.list()->visualItemRect(fx.list()->topLevelItem(1)).center();
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, alpha);
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::clipboard()->text(), copied);
+    }
+};
+
+QTEST_MAIN(ListTest)
+#include "list_tests.moc"
