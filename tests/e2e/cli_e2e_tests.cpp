@@ -414,5 +414,25 @@ TEST_F(CliE2e, PasswdChangesThePassword) {
     EXPECT_EQ(relay.code, 3);
 }
 
+// Configure one unit by hand, clone it to the rest: its settings, not its identity.
+TEST_F(CliE2e, SetFromAnotherUnitsShow) {
+    const Result shown = Orvanta(With({"show", "02:00:00:00:05:01", "--format", "json"}));
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    const std::string file = Env("ORV_E2E_SIM_OUT") + "/stubborn.json";
+    std::ofstream(file) << shown.out;
+    const Result r = Orvanta(With({"set", "02:00:00:00:02:01", "--from", file, "gateway=192.168.7.254",
+                                   "--password-stdin", "--confirm-wait", "300"}),
+                             "n3w-pass\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const auto sent = Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201");
+    ASSERT_FALSE(sent.empty());
+    const Bytes& b = sent.back();
+    EXPECT_EQ(Bytes(b.begin() + 12, b.begin() + 24),
+              (Bytes{192, 168, 7, 10, 255, 255, 255, 0, 192, 168, 7, 254})); // its own address kept
+    EXPECT_EQ(b[60], 0);                                                     // client mode copied
+    EXPECT_EQ(Bytes(b.begin() + 62, b.begin() + 64), (Bytes{0x58, 0x1B}));   // port 7000 copied
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 64)), "Gate-North-Entrance-0001");
+}
+
 } // namespace
 } // namespace orv
