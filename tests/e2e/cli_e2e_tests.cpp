@@ -7,9 +7,11 @@
 #include "core/save_checks.h"
 #include "core/text_codec.h"
 #include "core/unit_fields.h"
+#include "platform/instance_guard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,7 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-// Runs orvanta with `args` on the test's adapter; `input` is its standard input.
+// Runs orvanta with `args`; `input` is its standard input.
 Result Orvanta(const std::vector<std::string>& args, const std::string& input = "",
                const std::string& lang = "C") {
     char dir[] = "/tmp/orv-cli-e2e.XXXXXX";
@@ -60,7 +62,12 @@ Result Orvanta(const std::vector<std::string>& args, const std::string& input = 
     std::string cmd = "LANG=" + lang + " LC_ALL=" + lang + " " + Quote(Env("ORVANTA"));
     for (const std::string& a : args)
         cmd += " " + Quote(a);
-    cmd += " --adapter " + Env("ORV_E2E_ADAPTER") + " <" + d + "/in >" + d + "/out 2>" + d + "/err";
+    // A command searches on the test's adapter; help and version take no options.
+    const bool searches = !args.empty() && !args[0].starts_with("-") &&
+                          std::find(args.begin(), args.end(), "--help") == args.end();
+    if (searches)
+        cmd += " --adapter " + Env("ORV_E2E_ADAPTER");
+    cmd += " <" + d + "/in >" + d + "/out 2>" + d + "/err";
     const int status = std::system(cmd.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(d + "/out"), ReadFile(d + "/err")};
     std::system(("rm -rf " + d).c_str());
@@ -199,6 +206,60 @@ TEST_F(CliE2e, PortTakenIsNamed) {
                   " cannot be used: Address already in use.\n"
                   "orvanta: Another program holds it (the window program OrvantaDetector may): close it, "
                   "then try again.\n");
+}
+
+// While the window program runs (its single-instance guard held) it is named plainly.
+TEST_F(CliE2e, PortHeldByTheWindowProgram) {
+    const CInstanceGuard window;
+    ASSERT_TRUE(window.Acquired());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_port = htons(2057);
+    ::inet_pton(AF_INET, Env("ORV_E2E_ADAPTER").c_str(), &own.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+    const Result r = Orvanta(With({"show", "02:00:00:00:01:01"}));
+    ::close(fd);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.err,
+              "orvanta: UDP port 2057 on " + Env("ORV_E2E_ADAPTER") +
+                  " cannot be used: Address already in use.\n"
+                  "orvanta: The window program OrvantaDetector is running and holds the units' ports: close "
+                  "it, or use it instead.\n");
+}
+
+TEST_F(CliE2e, HelpAndVersion) {
+    const Result version = Orvanta({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("orvanta ", 0), 0u);
+    for (const char* command : {"list", "show", "set", "passwd"}) {
+        const Result help = Orvanta({command, "--help"});
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.rfind(std::string("Usage: orvanta ") + command, 0), 0u) << help.out;
+    }
+    const Result none = Orvanta({});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err.rfind("Usage: orvanta COMMAND", 0), 0u);
+    const Result korean = Orvanta({"list", "--help"}, "", "ko_KR.UTF-8");
+    EXPECT_EQ(korean.out.rfind("사용법: orvanta list", 0), 0u) << korean.out;
+}
+
+// Two different answers for one MAC may be two devices: nothing is sent unless forced.
+TEST_F(CliE2e, TwoAnswersNeedForce) {
+    const Result refused =
+        Orvanta(With({"set", "02:00:00:00:06:01", "name=Twin", "--password-stdin"}), "1234\n");
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_EQ(
+        refused.err,
+        "orvanta: 02:00:00:00:06:01: 2 different answers for this MAC. The list shows the first; another "
+        "device may be using this MAC address.\n"
+        "orvanta: Nothing was sent. Use --force to send to this MAC address anyway.\n");
+    EXPECT_TRUE(Recorded(Env("REC_TWIN"), Family::Ub3, "53455454", "020000000601").empty());
+    const Result forced =
+        Orvanta(With({"set", "02:00:00:00:06:01", "name=Twin", "--password-stdin", "--force", "--dry-run"}),
+                "1234\n");
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_EQ(forced.out.substr(0, 11), "53 45 54 54");
 }
 
 // One table of changes: what the unit receives from `orvanta set` equals what the core
