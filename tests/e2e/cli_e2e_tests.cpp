@@ -409,6 +409,11 @@ TEST_F(CliE2e, RefusalsSendNothing) {
          "1234\n",
          3,
          "orvanta: Server port is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "name=정문", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: name has characters that the unit cannot store (code page CP1252). Change them, then save "
+         "again. Nothing was sent.\n"},
         {{"set", "02:00:00:00:02:01", "relay2=10.0.0.1"},
          "",
          3,
