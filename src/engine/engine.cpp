@@ -152,6 +152,15 @@ void CEngine::StartReceiverAndBroadcast(Family f) {
         Search(f);
 }
 
+bool CEngine::Rebroadcast(Family f) {
+    CUdpSocket& sock = m_sockets[Index(f)];
+    if (!sock.IsOpen() || m_searches[Index(f)].pending || !ReceiverRunning(f))
+        return false;
+    sock.SetBroadcast(true);
+    sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
+    return true;
+}
+
 void CEngine::OnHandOff(Family f, HandOffEvent event) {
     // Late events of a receiver that a pending search is replacing belong to the old
     // search; the table they refer to is about to be emptied.

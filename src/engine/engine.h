@@ -53,6 +53,11 @@ public:
     // False when the family's socket is not open (nothing happens then).
     bool Search(Family f);
     bool SearchPending(Family f) const { return m_searches[Index(f)].pending; }
+    // Sends the family's search datagram once more while the receiver of its last search
+    // runs, without emptying the table: a unit that missed the first broadcast (a busy or
+    // wireless link drops some) answers this one, and one that answers twice is stored once.
+    // False, sending nothing, while a search is pending or when no receiver runs.
+    bool Rebroadcast(Family f);
     bool AnySearchPending() const;
 
     // Sends a record built for the family's units, as a broadcast on the family's port.

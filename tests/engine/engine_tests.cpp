@@ -384,6 +384,44 @@ private slots:
         QCOMPARE(RecordOf(fx.engine, family, 0), second);
     }
 
+    // A retry of the search: the same datagram again, the table kept, a unit that answers
+    // both stored once, one that missed the first broadcast added.
+    void rebroadcastKeepsTheTable_data() { AddFamilyRows(); }
+    void rebroadcastKeepsTheTable() {
+        QFETCH(Family, family);
+        CUnitPeer peer(family);
+        CEngineFixture fx;
+        // Before any search no receiver runs: nothing is sent.
+        CWireTap tap;
+        QVERIFY(tap.Open());
+        QVERIFY(!fx.engine.Rebroadcast(family));
+        QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 0, 100)), QStringList{});
+
+        QVERIFY(fx.SearchToEnd(family));
+        QCOMPARE(peer.NextBroadcast(), std::optional(WireOf(family).search));
+        const Bytes early = UnitReply(family, 1, "early");
+        peer.Reply(early);
+        QCOMPARE(fx.Take(1), QStringList{"unitStored " + Name(family)});
+
+        QVERIFY(fx.engine.Rebroadcast(family));
+        QCOMPARE(peer.NextBroadcast(), std::optional(WireOf(family).search));
+        peer.Reply(early); // answers the retry as well
+        const Bytes late = UnitReply(family, 2, "late");
+        peer.Reply(late);
+        QCOMPARE(fx.Take(1), QStringList{"unitStored " + Name(family)});
+        QCOMPARE(fx.engine.Table(family).Count(), 2u);
+        QCOMPARE(RecordOf(fx.engine, family, 0), early);
+        QCOMPARE(RecordOf(fx.engine, family, 1), late);
+        QVERIFY(!fx.engine.Table(family).Conflicted(0));
+        QCOMPARE(fx.Take(), QStringList{}); // no tableCleared, no search started
+
+        // While a search is pending the retry is its own business: nothing extra goes out.
+        QVERIFY(fx.engine.Search(family));
+        QVERIFY(!fx.engine.Rebroadcast(family));
+        QVERIFY(WaitUntil([&] { return !fx.engine.SearchPending(family); }));
+        QCOMPARE(peer.CountBroadcasts(300), 1);
+    }
+
     void lateHandOffOfAReplacedReceiverIsDropped_data() { AddFamilyRows(); }
     void lateHandOffOfAReplacedReceiverIsDropped() {
         QFETCH(Family, family);

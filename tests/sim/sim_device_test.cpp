@@ -339,6 +339,29 @@ TEST(DevicePassRecord, NewPasswordShowsInTheNextFindAndGuardsTheNextSet) {
     }
 }
 
+// --ignore-sets: acknowledged as ever, applied never.
+TEST(DeviceRecords, IgnoringUnitsAcknowledgeButKeepTheirSettings) {
+    for (Family family : DEVICES) {
+        SCOPED_TRACE(FamilyWord(family));
+        SimHostile ignore;
+        ignore.ignoreSets = true;
+        CSimUnits units(family, ThreeUnits(family).Units(), ignore);
+        const std::vector<Bytes> before = Search(units);
+        SetRecordFields fields;
+        fields.name = "Renamed";
+        const auto set = units.HandleDatagram(BuildSetRecord(family, before[1], fields), PROGRAM);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(Wire(set[0].bytes), Wire(Ack(family, "sett", "020000000002")));
+        const auto pass = units.HandleDatagram(BuildPassRecord(family, before[1], "n3w"), PROGRAM);
+        ASSERT_EQ(pass.size(), 1u);
+        EXPECT_EQ(Wire(pass[0].bytes), Wire(Ack(family, "pass", "020000000002")));
+        const std::vector<Bytes> after = Search(units);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(Wire(after[i]), Wire(before[i]));
+    }
+}
+
 TEST(DevicePassRecord, APasswordWithoutTerminatorIsCutAt15Bytes) {
     for (Family family : DEVICES) {
         SCOPED_TRACE(FamilyWord(family));

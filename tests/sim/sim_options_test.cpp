@@ -266,6 +266,12 @@ TEST(SimOptions, HostileTrafficOptions) {
     EXPECT_TRUE(options.hostile.forgeQuit);
     EXPECT_EQ(options.hostile.flood, 12u);
     EXPECT_EQ(options.hostile.seed, 4294967295u);
+    EXPECT_FALSE(options.hostile.ignoreSets);
+
+    SimOptions ignoring;
+    ASSERT_TRUE(Parse({"--family", "ub3", "--ignore-sets"}, ignoring, error)) << error;
+    EXPECT_TRUE(ignoring.hostile.ignoreSets);
+    EXPECT_FALSE(ignoring.hostile.Any()); // it adds no traffic to a search
 
     SimOptions plain;
     ASSERT_TRUE(Parse({"--family", "ub"}, plain, error));

@@ -153,6 +153,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
             options.hostile.dupMac = true;
         } else if (arg == "--bad-sizes") {
             options.hostile.badSizes = true;
+        } else if (arg == "--ignore-sets") {
+            options.hostile.ignoreSets = true;
         } else if (arg == "--forge-quit") {
             options.hostile.forgeQuit = true;
         } else if (arg == "--flood") {
@@ -308,6 +310,8 @@ Options:
                     "<sender-ip>:<port> <hex bytes>", flushed at once; for
                     tests. It holds the raw bytes, passwords included.
   -h, --help        show this text.
+  --ignore-sets     acknowledge set and password requests without applying
+                    them: units that do not take new settings.
 
 Hostile traffic, for tests of how the program copes; sent for every search,
 before the answers, to the searcher only:

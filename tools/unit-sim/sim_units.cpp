@@ -90,10 +90,16 @@ CSimUnits::CSimUnits(Family family, std::vector<SimUnit> units, SimHostile hosti
 
 std::vector<SimReply> CSimUnits::HandleDatagram(std::span<const std::uint8_t> bytes, SimPeer sender) {
     std::vector<SimReply> replies;
+    // A unit that ignores requests answers them from a copy it then forgets.
+    std::vector<SimUnit> ignored;
+    std::vector<SimUnit>& units =
+        m_hostile.ignoreSets && !IsSearchDatagram(m_family, bytes) ? ignored : m_units;
+    if (&units == &ignored)
+        ignored = m_units;
     if (m_family == Family::Relay)
-        HandleRelayDatagram(m_units, bytes, sender, replies);
+        HandleRelayDatagram(units, bytes, sender, replies);
     else
-        HandleDeviceDatagram(m_family, m_units, bytes, sender, replies, m_notes);
+        HandleDeviceDatagram(m_family, units, bytes, sender, replies, m_notes);
     if (m_hostile.Any() && IsSearchDatagram(m_family, bytes))
         AddHostileTraffic(m_hostile, m_family, m_units, sender, m_random, replies);
     return replies;

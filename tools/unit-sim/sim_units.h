@@ -80,6 +80,9 @@ struct SimHostile {
     bool forgeQuit = false; // the family's quit datagram from the host's non-loopback address
     std::size_t flood = 0;  // random datagrams of sizes no valid datagram has
     std::uint32_t seed = 0; // of the flood's random numbers
+    // Set and password requests are acknowledged but never applied: a unit that does not
+    // take new settings (not hostile traffic, so Any() leaves it out).
+    bool ignoreSets = false;
 
     bool Any() const { return dupMac || badSizes || forgeQuit || flood > 0; }
 };

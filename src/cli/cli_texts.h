@@ -1,0 +1,75 @@
+#pragma once
+// The texts of the command-line tool in English and Korean. The messages it shares with
+// the window (the save and password checks) come from the program's string table.
+#include "platform/ui_language.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::cli {
+
+enum class Text {
+    Usage,
+    HelpList,
+    HelpShow,
+    HelpSet,
+    HelpPasswd,
+    UnknownCommand,   // %1 command
+    UnknownOption,    // %1 option
+    OptionNeedsValue, // %1 option
+    BadOptionValue,   // %1 value, %2 option, %3 what is allowed
+    MissingMac,       // %1 command
+    BadMac,           // %1 text
+    ExtraArgument,    // %1 argument
+    NoChanges,        // (set without fields)
+    NoSuchAdapter,    // %1 wanted, %2 the adapters
+    NoAdapters,       //
+    AdapterQueryFailed,
+    PortTaken,         // %1 port, %2 address, %3 reason
+    PortTakenByWindow, // (follows PortTaken)
+    PortTakenMaybeWindow,
+    UnitNotFound, // %1 MAC, %2 families, %3 adapters
+    NoneAnswered, // %1 families, %2 adapters
+    NoneAnsweredHint,
+    TwoAnswersForce,        // (follows message 172)
+    UnknownField,           // %1 field, %2 known fields
+    FieldNotForFamily,      // %1 field, %2 family
+    FieldReadOnly,          // %1 field
+    FieldOffWhileDhcp,      // %1 field
+    FieldOffInServerMode,   // %1 field
+    FieldOffWithoutWifi,    // %1 field
+    FieldOffWithoutStation, // %1 field
+    FieldOffWhileStaDhcp,   // %1 field
+    BadFieldValue,          // %1 value, %2 field, %3 allowed
+    SecretOnCommandLine,    // %1 field
+    FieldCut,               // %1 field, %2 bytes, %3 what is sent
+    SecretCut,              // %1 field, %2 bytes
+    NoTerminal,             // %1 what
+    StdinEnded,             // %1 what
+    PromptDevicePassword,
+    PromptApPassword,
+    PromptStaPassword,
+    PromptCurrentPassword,
+    PromptNewPassword,
+    PromptRetype,
+    DryRun,
+    DryRunMasked,
+    Changes,           // %1 list
+    SentWaiting,       // %1 MAC, %2 seconds
+    Confirmed,         // %1 MAC
+    NotConfirmed,      // %1 MAC, %2 fields
+    NotFoundAfterSave, // %1 MAC
+    FromFileError,     // %1 file, %2 reason
+    FromFileNotObject,
+    FromFileUnreadable,
+    NoDeviceFamily, // %1 MAC (passwd to a relay server)
+};
+
+// The text in the current interface language with %1, %2, ... replaced in order.
+std::string Tr(Text id, const std::vector<std::string>& args = {});
+std::string Tr(Text id, UiLanguage language, const std::vector<std::string>& args = {});
+// %1, %2, ... of a text replaced by the arguments.
+std::string Fill(std::string_view text, const std::vector<std::string>& args);
+
+} // namespace orv::cli

@@ -1,0 +1,454 @@
+#include "cli/commands.h"
+
+#include "cli/cli_texts.h"
+#include "cli/discovery.h"
+#include "cli/output.h"
+#include "cli/secrets.h"
+#include "cli/unit_edit.h"
+#include "core/control_ids.h"
+#include "core/family_profile.h"
+#include "core/formats.h"
+#include "core/save_checks.h"
+#include "core/ub_records.h"
+#include "platform/arp_flush.h"
+#include "platform/instance_guard.h"
+#include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/string_table.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <array>
+#include <iostream>
+#include <limits>
+#include <memory>
+
+namespace orv::cli {
+
+namespace {
+
+void Error(const std::string& text) {
+    std::cerr << "orvanta: " << text << '\n';
+}
+
+const CTextCodec& Codec() {
+    static const CTextCodec codec(
+        ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage())))
+            .toString()
+            .toStdString());
+    return codec;
+}
+
+std::string Message(int id, const std::vector<std::string>& args = {}) {
+    QString text = LoadString(id);
+    for (const std::string& a : args)
+        text = text.arg(QString::fromStdString(a));
+    return text.toStdString();
+}
+
+std::optional<std::array<std::uint8_t, 6>> ParseMac(std::string_view text) {
+    std::string hex;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+        else if ((c != ':' && c != '-') || i % 3 != 2 || text.size() != 17)
+            return std::nullopt;
+    }
+    if (hex.size() != 12)
+        return std::nullopt;
+    std::array<std::uint8_t, 6> mac{};
+    for (std::size_t i = 0; i < 6; ++i)
+        mac[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    return mac;
+}
+
+std::string UnitMac(const FoundUnit& u) {
+    return MacText(std::span(u.record).subspan(Info(u.family).macOffset, 6), true);
+}
+
+UnitFields RowOf(const FoundUnit& u) {
+    UnitFields row = UnitFieldsOf(u.family, u.record, u.index, Codec());
+    row.push_back({"adapter", u.adapter});
+    return row;
+}
+
+// The engines for the adapters of the options, bound; nullptr after printing why not.
+std::unique_ptr<CDiscovery> Prepare(const Options& o, int& exitCode) {
+    std::string error;
+    auto adapters = ResolveAdapters(o.adapter, error);
+    if (!error.empty()) {
+        Error(error);
+        exitCode = o.adapter.empty() || o.adapter == "all" ? EXIT_NETWORK : EXIT_USAGE;
+        return nullptr;
+    }
+    auto discovery = std::make_unique<CDiscovery>(std::move(adapters));
+    std::vector<std::string> errors;
+    bool inUse = false;
+    if (!discovery->Open(o.families, errors, inUse)) {
+        for (const std::string& e : errors)
+            Error(e);
+        if (inUse) {
+            // Held by the window program if its single-instance guard is taken.
+            const CInstanceGuard probe;
+            Error(Tr(probe.HeldElsewhere() ? Text::PortTakenByWindow : Text::PortTakenMaybeWindow));
+        }
+        exitCode = EXIT_NETWORK;
+        return nullptr;
+    }
+    return discovery;
+}
+
+struct Target {
+    std::unique_ptr<CDiscovery> discovery;
+    FoundUnit unit;
+};
+
+// Searches for the unit named by the first argument; nullopt after printing why not.
+std::optional<Target> FindTarget(const Options& o, std::size_t maxArguments, int& exitCode) {
+    if (o.arguments.empty()) {
+        Error(Tr(Text::MissingMac, {o.command}));
+        exitCode = EXIT_USAGE;
+        return std::nullopt;
+    }
+    const auto mac = ParseMac(o.arguments[0]);
+    if (!mac) {
+        Error(Tr(Text::BadMac, {o.arguments[0]}));
+        exitCode = EXIT_USAGE;
+        return std::nullopt;
+    }
+    if (o.arguments.size() > maxArguments) {
+        Error(Tr(Text::ExtraArgument, {o.arguments[maxArguments]}));
+        exitCode = EXIT_USAGE;
+        return std::nullopt;
+    }
+    auto discovery = Prepare(o, exitCode);
+    if (!discovery)
+        return std::nullopt;
+    discovery->Search(o.families, o.waitMs, o.retries);
+    auto unit = discovery->Find(*mac, o.families);
+    if (!unit) {
+        Error(Tr(Text::UnitNotFound,
+                 {MacText(*mac, true), FamiliesText(o.families), AdaptersText(discovery->Adapters())}));
+        exitCode = EXIT_NOT_FOUND;
+        return std::nullopt;
+    }
+    return Target{std::move(discovery), std::move(*unit)};
+}
+
+// A unit that gave two different answers may be two devices: only with --force.
+bool ConflictAllowed(const Options& o, const FoundUnit& u) {
+    if (!u.conflicted)
+        return true;
+    Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(u)}));
+    if (o.force)
+        return true;
+    Error(Tr(Text::TwoAnswersForce));
+    return false;
+}
+
+// The field a storability message names, by the window's control id.
+std::string FieldOfControl(int control) {
+    switch (control) {
+    case IDC_NAME:
+        return "name";
+    case IDC_RELAY1:
+        return "relay1";
+    case IDC_RELAY2:
+        return "relay2";
+    case IDC_AP_SSID:
+        return "ap-ssid";
+    case IDC_AP_PASSWORD:
+        return "ap-password";
+    case IDC_STA_SSID:
+        return "sta-ssid";
+    case IDC_STA_PASSWORD:
+        return "sta-password";
+    default:
+        return Tr(Text::PromptNewPassword);
+    }
+}
+
+void ShowCheck(const CheckMessage& m) {
+    if (m.id == MSG_TEXT_NOT_STORABLE)
+        Error(Message(m.id, {FieldOfControl(m.field), m.codePage}));
+    else
+        Error(Message(m.id));
+}
+
+// Sends, waits as the window does and searches again: the unit's fresh record, if it answered.
+std::optional<Bytes> SendAndSearchAgain(const Options& o, Target& t, SendKind kind, const Bytes& datagram) {
+    StartArpFlush();
+    PlatformSleep(30);
+    CEngine& engine = t.discovery->Engine(t.unit.engine);
+    engine.Send(t.unit.family, kind, datagram);
+    std::cerr << Tr(Text::SentWaiting, {UnitMac(t.unit), std::to_string((o.confirmWaitMs + 999) / 1000)})
+              << '\n';
+    CDiscovery::Pause(o.confirmWaitMs);
+    const std::array<Family, 1> family{t.unit.family};
+    t.discovery->Search(family, o.waitMs, o.retries);
+    const auto mac = std::span(t.unit.record).subspan(Info(t.unit.family).macOffset).first<6>();
+    auto again = t.discovery->Find(mac, family);
+    if (!again)
+        return std::nullopt;
+    return again->record;
+}
+
+std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Error(Tr(Text::FromFileError, {path, Tr(Text::FromFileUnreadable)}));
+        return std::nullopt;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    QJsonObject object;
+    if (doc.isObject())
+        object = doc.object();
+    else if (doc.isArray() && doc.array().size() == 1 && doc.array().at(0).isObject())
+        object = doc.array().at(0).toObject();
+    else {
+        Error(Tr(Text::FromFileError,
+                 {path, parseError.error != QJsonParseError::NoError ? parseError.errorString().toStdString()
+                                                                     : Tr(Text::FromFileNotObject)}));
+        return std::nullopt;
+    }
+    std::vector<FieldChange> changes;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue v = it.value();
+        const std::string value = v.isString()   ? v.toString().toStdString()
+                                  : v.isDouble() ? QString::number(v.toDouble()).toStdString()
+                                  : v.isBool()   ? (v.toBool() ? "1" : "0")
+                                                 : std::string();
+        changes.push_back({it.key().toStdString(), value, true});
+    }
+    return changes;
+}
+
+} // namespace
+
+int RunList(const Options& o) {
+    if (!o.arguments.empty()) {
+        Error(Tr(Text::ExtraArgument, {o.arguments[0]}));
+        return EXIT_USAGE;
+    }
+    int exitCode = EXIT_OK;
+    auto discovery = Prepare(o, exitCode);
+    if (!discovery)
+        return exitCode;
+    discovery->Search(o.families, o.waitMs, o.retries);
+    std::vector<UnitFields> rows;
+    for (const FoundUnit& u : discovery->Units(o.families)) {
+        if (u.conflicted)
+            Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(u)}));
+        rows.push_back(RowOf(u));
+    }
+    std::cout << Render(rows, o.format, false) << std::flush;
+    if (rows.empty()) {
+        Error(Tr(Text::NoneAnswered, {FamiliesText(o.families), AdaptersText(discovery->Adapters())}));
+        Error(Tr(Text::NoneAnsweredHint));
+    }
+    return EXIT_OK;
+}
+
+int RunShow(const Options& o) {
+    int exitCode = EXIT_OK;
+    auto target = FindTarget(o, 1, exitCode);
+    if (!target)
+        return exitCode;
+    if (target->unit.conflicted)
+        Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(target->unit)}));
+    std::cout << Render({RowOf(target->unit)}, o.format, true) << std::flush;
+    return EXIT_OK;
+}
+
+int RunSet(const Options& o) {
+    std::vector<FieldChange> changes;
+    if (o.fromFile) {
+        auto fromFile = ReadFromFile(*o.fromFile);
+        if (!fromFile)
+            return EXIT_USAGE;
+        changes = std::move(*fromFile);
+    }
+    std::vector<std::string> secretFields;
+    for (std::size_t i = 1; i < o.arguments.size(); ++i) {
+        const std::string& a = o.arguments[i];
+        const auto eq = a.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            Error(Tr(Text::ExtraArgument, {a}));
+            return EXIT_USAGE;
+        }
+        FieldChange c{a.substr(0, eq), a.substr(eq + 1), false};
+        if (IsSecretField(c.name)) {
+            if (c.value != "-") {
+                Error(Tr(Text::SecretOnCommandLine, {c.name}));
+                return EXIT_USAGE;
+            }
+            secretFields.push_back(c.name);
+        }
+        changes.push_back(std::move(c));
+    }
+    if (!o.arguments.empty() && changes.empty()) {
+        Error(Tr(Text::NoChanges));
+        return EXIT_USAGE;
+    }
+    int exitCode = EXIT_OK;
+    auto target = FindTarget(o, std::numeric_limits<std::size_t>::max(), exitCode);
+    if (!target)
+        return exitCode;
+    const FoundUnit& unit = target->unit;
+    const Family family = unit.family;
+    if (!ConflictAllowed(o, unit))
+        return EXIT_REFUSED;
+
+    EditResult edit = ApplyChanges(family, unit.record, changes, Codec());
+    if (edit.refusal) {
+        Error(Tr(edit.refusal->text, edit.refusal->args));
+        return edit.refusal->usage ? EXIT_USAGE : EXIT_REFUSED;
+    }
+
+    Bytes datagram;
+    SendKind kind = SendKind::DeviceSet;
+    if (!Profile(family).hasPassword) {
+        const PanelValues shown = PanelFromRecord(family, unit.record, Codec());
+        if (const auto unchanged =
+                CheckChanged(family, edit.panel, {shown.ip, shown.netmask, shown.gateway, shown.dhcp})) {
+            ShowCheck(*unchanged);
+            return EXIT_REFUSED;
+        }
+        for (const std::string& w : edit.warnings)
+            std::cerr << w << '\n';
+        datagram = BuildRelaySave(unit.record, edit.panel, Codec());
+        kind = SendKind::RelaySet;
+    } else {
+        // The window's order: the password prompt, then the Wi-Fi keys, then the checks.
+        const CSecretReader secrets(o.passwordStdin);
+        const auto typed = secrets.Read(Text::PromptDevicePassword);
+        if (!typed)
+            return EXIT_USAGE;
+        if (const auto wrong = CheckDevicePassword(DevicePassword(unit.record, Codec()), *typed)) {
+            ShowCheck(*wrong);
+            return EXIT_REFUSED;
+        }
+        for (const char* field : {"ap-password", "sta-password"}) {
+            if (std::find(secretFields.begin(), secretFields.end(), field) == secretFields.end())
+                continue;
+            const auto key = secrets.Read(field[0] == 'a' ? Text::PromptApPassword : Text::PromptStaPassword);
+            if (!key)
+                return EXIT_USAGE;
+            std::vector<FieldChange> withKey = changes;
+            for (FieldChange& c : withKey)
+                if (c.name == field && !c.fromFile)
+                    c.value = *key;
+            changes = std::move(withKey);
+        }
+        edit = ApplyChanges(family, unit.record, changes, Codec());
+        for (const std::string& w : edit.warnings)
+            std::cerr << w << '\n';
+        CheckOutcome outcome = BuildDeviceSave(family, unit.record, edit.panel, Codec());
+        if (outcome.message) {
+            ShowCheck(*outcome.message);
+            return EXIT_REFUSED;
+        }
+        datagram = std::move(outcome.datagram);
+    }
+
+    const UnitFields before = UnitFieldsOf(family, unit.record, 0, Codec());
+    const UnitFields asSent = FieldsAsSent(family, datagram, Codec());
+    std::vector<std::string> changed = ChangedFields(before, asSent);
+    std::string list;
+    for (const std::string& name : changed)
+        list += (list.empty() ? "" : ", ") + name + " " + FieldValue(before, name).value_or("") + " -> " +
+                FieldValue(asSent, name).value_or("");
+    for (const std::string& name : secretFields)
+        list += (list.empty() ? "" : ", ") + name;
+    if (!list.empty())
+        std::cerr << Tr(Text::Changes, {list}) << '\n';
+
+    if (o.dryRun) {
+        std::cout << MaskedHex(family, datagram) << '\n' << std::flush;
+        std::cerr << Tr(Text::DryRun) << (family == Family::Relay ? "" : " " + Tr(Text::DryRunMasked))
+                  << '\n';
+        return EXIT_OK;
+    }
+    const auto now = SendAndSearchAgain(o, *target, kind, datagram);
+    const std::string mac = UnitMac(unit);
+    if (!now) {
+        Error(Tr(Text::NotFoundAfterSave, {mac}));
+        return EXIT_NOT_CONFIRMED;
+    }
+    std::vector<std::string> missing = Unconfirmed(changed, asSent, UnitFieldsOf(family, *now, 0, Codec()));
+    // The keys are never shown, but a unit reports them: compared byte for byte.
+    const auto sameKey = [&](auto read) {
+        const auto a = read(std::span<const std::uint8_t>(datagram)),
+                   b = read(std::span<const std::uint8_t>(*now));
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    };
+    for (const std::string& name : secretFields)
+        if (!(name == "ap-password" ? sameKey(ub::ApPassword) : sameKey(ub::StaPassword)))
+            missing.push_back(name);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& n : missing)
+            names += (names.empty() ? "" : ", ") + n;
+        Error(Tr(Text::NotConfirmed, {mac, names}));
+        return EXIT_NOT_CONFIRMED;
+    }
+    std::cout << Tr(Text::Confirmed, {mac}) << '\n' << std::flush;
+    return EXIT_OK;
+}
+
+int RunPasswd(const Options& o) {
+    int exitCode = EXIT_OK;
+    auto target = FindTarget(o, 1, exitCode);
+    if (!target)
+        return exitCode;
+    const FoundUnit& unit = target->unit;
+    if (CheckPasswordFamily(unit.family)) {
+        Error(Tr(Text::NoDeviceFamily, {UnitMac(unit)}));
+        return EXIT_REFUSED;
+    }
+    if (!ConflictAllowed(o, unit))
+        return EXIT_REFUSED;
+    const CSecretReader secrets(o.passwordStdin);
+    const auto current = secrets.Read(Text::PromptCurrentPassword);
+    if (!current)
+        return EXIT_USAGE;
+    const auto typed = secrets.Read(Text::PromptNewPassword);
+    if (!typed)
+        return EXIT_USAGE;
+    std::optional<std::string> retyped = typed;
+    if (secrets.Interactive()) {
+        retyped = secrets.Read(Text::PromptRetype);
+        if (!retyped)
+            return EXIT_USAGE;
+    }
+    if (const auto m =
+            CheckNewPassword(DevicePassword(unit.record, Codec()), *current, *typed, *retyped, Codec())) {
+        ShowCheck(*m);
+        return EXIT_REFUSED;
+    }
+    const Bytes datagram = BuildPasswordChange(unit.family, unit.record, *typed, Codec());
+    if (o.dryRun) {
+        std::cout << MaskedHex(unit.family, datagram) << '\n' << std::flush;
+        std::cerr << Tr(Text::DryRun) << ' ' << Tr(Text::DryRunMasked) << '\n';
+        return EXIT_OK;
+    }
+    const auto now = SendAndSearchAgain(o, *target, SendKind::Password, datagram);
+    const std::string mac = UnitMac(unit);
+    if (!now) {
+        Error(Tr(Text::NotFoundAfterSave, {mac}));
+        return EXIT_NOT_CONFIRMED;
+    }
+    const auto sent = ub::Password(datagram), reported = ub::Password(*now);
+    if (!std::equal(sent.begin(), sent.end(), reported.begin(), reported.end())) {
+        Error(Tr(Text::NotConfirmed, {mac, "password"}));
+        return EXIT_NOT_CONFIRMED;
+    }
+    std::cout << Tr(Text::Confirmed, {mac}) << '\n' << std::flush;
+    return EXIT_OK;
+}
+
+} // namespace orv::cli

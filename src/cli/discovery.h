@@ -1,0 +1,67 @@
+#pragma once
+// The engines of the command-line tool: one CEngine per adapter searched, each with its
+// four family sockets bound to that adapter's address, searched together.
+#include "core/datagrams.h"
+#include "core/families.h"
+#include "engine/engine.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+struct AdapterTarget {
+    std::string address;
+    std::string interface;
+};
+
+// The adapters `--adapter` names: an address or interface name, "all" (every adapter
+// with an IPv4 address), or empty for the window's stored adapter if it still exists,
+// else all. On failure `error` holds the message.
+std::vector<AdapterTarget> ResolveAdapters(const std::string& wanted, std::string& error);
+
+struct FoundUnit {
+    Family family;
+    std::size_t engine; // which adapter's engine found it
+    std::string adapter;
+    Bytes record;
+    std::uint32_t index;
+    bool conflicted;
+};
+
+class CDiscovery {
+public:
+    explicit CDiscovery(std::vector<AdapterTarget> adapters);
+    ~CDiscovery();
+
+    // Opens and binds every engine; false, with one message per port that could not be
+    // bound for the families asked for, when any could not. `inUse`: some port was taken.
+    bool Open(std::span<const Family> families, std::vector<std::string>& errors, bool& inUse);
+    // Searches the families on every adapter: the search, `retries` - 1 more broadcasts
+    // about 100 ms apart, answers collected for `waitMs` after the first. Blocks.
+    void Search(std::span<const Family> families, int waitMs, int retries);
+    // Runs the event loop for `ms`.
+    static void Pause(int ms);
+
+    std::vector<FoundUnit> Units(std::span<const Family> families) const;
+    std::optional<FoundUnit> Find(std::span<const std::uint8_t, 6> mac,
+                                  std::span<const Family> families) const;
+    CEngine& Engine(std::size_t i) { return *m_engines[i]; }
+    const std::vector<AdapterTarget>& Adapters() const { return m_adapters; }
+    // Stops every receiver and closes the sockets.
+    void Shutdown();
+
+private:
+    std::vector<AdapterTarget> m_adapters;
+    std::vector<std::unique_ptr<CEngine>> m_engines;
+};
+
+// "relay, ub" / "10.0.0.1 (eth0)" for messages.
+std::string FamiliesText(std::span<const Family> families);
+std::string AdaptersText(const std::vector<AdapterTarget>& adapters);
+
+} // namespace orv::cli

@@ -1,0 +1,55 @@
+// orvanta: the command-line face of OrvantaDetector. Lists, shows and configures units
+// over the same engine and checks as the window program, with no GUI library loaded, so
+// it runs over SSH on a machine without a display.
+#include "cli/cli_texts.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "platform/debug_output.h"
+#include "platform/settings.h"
+
+#include <QCoreApplication>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace orv;
+    using namespace orv::cli;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(SETTINGS_ORGANISATION));
+    QCoreApplication::setApplicationName(QString::fromLatin1(SETTINGS_APPLICATION));
+
+    // Standard error carries this tool's messages; the engine's per-datagram lines only
+    // when asked for.
+    if (qEnvironmentVariableIsEmpty("ORVANTA_DEBUG"))
+        SetDebugOutputSink([](std::string_view) {});
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "orvanta: " << parsed.error << '\n';
+        return EXIT_USAGE;
+    }
+    const Options& o = parsed.options;
+    if (o.version) {
+        std::cout << "orvanta " << ORV_VERSION << '\n';
+        return EXIT_OK;
+    }
+    if (o.command.empty() || o.help) {
+        const Text help = o.command == "list"     ? Text::HelpList
+                          : o.command == "show"   ? Text::HelpShow
+                          : o.command == "set"    ? Text::HelpSet
+                          : o.command == "passwd" ? Text::HelpPasswd
+                                                  : Text::Usage;
+        // Help asked for goes to standard output; help instead of a command is a usage error.
+        (o.help ? std::cout : std::cerr) << Tr(help);
+        return o.help ? EXIT_OK : EXIT_USAGE;
+    }
+    if (o.command == "list")
+        return RunList(o);
+    if (o.command == "show")
+        return RunShow(o);
+    if (o.command == "set")
+        return RunSet(o);
+    return RunPasswd(o);
+}

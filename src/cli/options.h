@@ -1,0 +1,47 @@
+#pragma once
+// The command line of `orvanta`: the command, its arguments and options.
+#include "core/families.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::cli {
+
+// Exit statuses, as documented in the help text.
+enum ExitCode : int {
+    EXIT_OK = 0,
+    EXIT_USAGE = 1,
+    EXIT_NOT_FOUND = 2,
+    EXIT_REFUSED = 3,
+    EXIT_NOT_CONFIRMED = 4,
+    EXIT_NETWORK = 5,
+};
+
+enum class Format { Table, Json, Csv };
+
+struct Options {
+    std::string command; // list, show, set, passwd; empty for --help / --version alone
+    std::vector<std::string> arguments;
+    std::vector<Family> families{ALL_FAMILIES.begin(), ALL_FAMILIES.end()};
+    std::string adapter; // empty: the window's, else all
+    int waitMs = 1500;
+    int retries = 3;
+    int confirmWaitMs = 5000;
+    Format format = Format::Table;
+    bool dryRun = false;
+    bool force = false;
+    bool passwordStdin = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> fromFile;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error; // a usage error, as printed
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+} // namespace orv::cli

@@ -1,0 +1,121 @@
+#include "cli/output.h"
+
+#include <algorithm>
+
+namespace orv::cli {
+
+namespace {
+
+// The code point of the UTF-8 sequence at s[i], advancing i past it.
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i++]);
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
+    while (more-- > 0 && i < s.size())
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return cp;
+}
+
+bool Wide(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
+}
+
+// Control characters would break the layout: shown as '?' in the table only.
+std::string Printable(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
+}
+
+void Pad(std::string& out, std::string_view cell, std::size_t width) {
+    out += cell;
+    out.append(width - std::min(width, DisplayWidth(cell)), ' ');
+}
+
+} // namespace
+
+std::size_t DisplayWidth(std::string_view utf8) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < utf8.size();)
+        width += Wide(NextCodePoint(utf8, i)) ? 2 : 1;
+    return width;
+}
+
+std::string WriteTable(const std::vector<UnitFields>& rows) {
+    std::vector<std::string_view> columns;
+    for (const UnitFields& row : rows)
+        for (const UnitField& f : row)
+            if (std::find(columns.begin(), columns.end(), f.name) == columns.end())
+                columns.push_back(f.name);
+    // Field order, whatever the order of the families.
+    const auto rank = [](std::string_view n) {
+        const auto it = std::find(std::begin(UNIT_FIELD_NAMES), std::end(UNIT_FIELD_NAMES), n);
+        return it - std::begin(UNIT_FIELD_NAMES);
+    };
+    std::stable_sort(columns.begin(), columns.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> widths;
+    for (std::string_view c : columns)
+        widths.push_back(DisplayWidth(c));
+    for (const UnitFields& row : rows) {
+        std::vector<std::string> line;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto v = FieldValue(row, columns[c]);
+            line.push_back(v ? Printable(*v) : "-");
+            widths[c] = std::max(widths[c], DisplayWidth(line.back()));
+        }
+        cells.push_back(std::move(line));
+    }
+    std::string out;
+    const auto emit = [&](const auto& cellAt) {
+        std::string line;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c)
+                line += "  ";
+            Pad(line, cellAt(c), c + 1 < columns.size() ? widths[c] : 0);
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + '\n';
+    };
+    emit([&](std::size_t c) { return std::string(columns[c]); });
+    for (const auto& line : cells)
+        emit([&](std::size_t c) { return line[c]; });
+    return out;
+}
+
+std::string WriteFieldLines(const UnitFields& row) {
+    std::size_t width = 0;
+    for (const UnitField& f : row)
+        width = std::max(width, f.name.size());
+    std::string out;
+    for (const UnitField& f : row) {
+        std::string line;
+        Pad(line, f.name, width + 2);
+        line += Printable(f.value);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + '\n';
+    }
+    return out;
+}
+
+std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit) {
+    switch (format) {
+    case Format::Json:
+        return WriteJson(rows);
+    case Format::Csv:
+        return WriteCsv(rows);
+    case Format::Table:
+        break;
+    }
+    if (oneUnit && rows.size() == 1)
+        return WriteFieldLines(rows[0]);
+    return rows.empty() ? std::string() : WriteTable(rows);
+}
+
+} // namespace orv::cli

@@ -1,0 +1,219 @@
+#include "core/unit_fields.h"
+
+#include "core/family_profile.h"
+#include "core/formats.h"
+#include "core/list_cells.h"
+#include "core/ub_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace orv {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> FAMILY_NAMES = {"relay", "ub", "ub2", "ub3"};
+constexpr std::array<std::string_view, 3> MODE_NAMES = {"client", "standalone", "server"};
+constexpr std::array<std::string_view, 4> AUTH_NAMES = {"WPA2", "WPA", "WEP", "NONE"};
+
+// List columns that become fields, by column index.
+constexpr int COL_NAME = 1, COL_MAC = 2, COL_IP = 3, COL_NETMASK = 4, COL_GATEWAY = 5, COL_DHCP = 6,
+              COL_STA_MAC = 7, COL_STA_IP = 8, COL_STA_NETMASK = 9, COL_STA_GATEWAY = 10, COL_STA_DHCP = 11;
+
+std::string Flag(bool on) {
+    return on ? "1" : "0";
+}
+
+bool NeedsSpreadsheetGuard(std::string_view v) {
+    if (v.empty())
+        return false;
+    switch (v[0]) {
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    case '-':
+        return v.size() > 1 && (v[1] < '0' || v[1] > '9');
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string_view FamilyName(Family family) {
+    return FAMILY_NAMES[Index(family)];
+}
+
+std::optional<Family> FamilyFromName(std::string_view name) {
+    for (Family f : ALL_FAMILIES)
+        if (FAMILY_NAMES[Index(f)] == name)
+            return f;
+    return std::nullopt;
+}
+
+std::string ModeText(std::uint8_t mode) {
+    return mode < MODE_NAMES.size() ? std::string(MODE_NAMES[mode]) : std::to_string(mode);
+}
+
+std::string AuthText(std::uint8_t index) {
+    return index < AUTH_NAMES.size() ? std::string(AUTH_NAMES[index]) : std::string();
+}
+
+UnitFields UnitFieldsOf(Family family, std::span<const std::uint8_t> r, std::uint32_t index,
+                        const CTextCodec& codec) {
+    const FamilyProfile& p = Profile(family);
+    const RowCells cells = ListRowCells(family, r, index, codec);
+    UnitFields out;
+    out.push_back({"no", cells[0]});
+    out.push_back({"family", std::string(FamilyName(family))});
+    out.push_back({"name", cells[COL_NAME]});
+    out.push_back({"mac", cells[COL_MAC]});
+    out.push_back({"ip", cells[COL_IP]});
+    out.push_back({"netmask", cells[COL_NETMASK]});
+    out.push_back({"gateway", cells[COL_GATEWAY]});
+    out.push_back({"dhcp", cells[COL_DHCP]});
+    if (!p.isDevice || r.size() < p.info.recordSize)
+        return out;
+    out.push_back({"relay1", codec.Decode(ub::Relay1Addr(r))});
+    if (p.hasRelay2)
+        out.push_back({"relay2", codec.Decode(ub::Relay2Addr(r))});
+    out.push_back({"port", std::to_string(ub::RelayPort(r))});
+    if (p.hasModeChoice)
+        out.push_back({"mode", ModeText(ub::Mode(r))});
+    if (!p.hasWifi)
+        return out;
+    out.push_back({"wifi", Flag(ub::WifiSupported(r))});
+    out.push_back({"ap", Flag(ub::ApEnabled(r))});
+    out.push_back({"ap-auth", AuthText(ub::ApAuth(r))});
+    out.push_back({"ap-ssid", codec.Decode(ub::ApSsid(r))});
+    out.push_back({"sta", Flag(ub::StaEnabled(r))});
+    out.push_back({"sta-auth", AuthText(ub::StaAuth(r))});
+    out.push_back({"sta-ssid", codec.Decode(ub::StaSsid(r))});
+    out.push_back({"sta-mac", cells[COL_STA_MAC]});
+    out.push_back({"sta-ip", cells[COL_STA_IP]});
+    out.push_back({"sta-netmask", cells[COL_STA_NETMASK]});
+    out.push_back({"sta-gateway", cells[COL_STA_GATEWAY]});
+    out.push_back({"sta-dhcp", cells[COL_STA_DHCP]});
+    return out;
+}
+
+std::optional<std::string> FieldValue(const UnitFields& row, std::string_view name) {
+    for (const UnitField& f : row)
+        if (f.name == name)
+            return f.value;
+    return std::nullopt;
+}
+
+std::string CsvCell(std::string_view value, CsvOptions options) {
+    std::string cell;
+    if (options.spreadsheetSafe && NeedsSpreadsheetGuard(value))
+        cell = "'";
+    cell.append(value);
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
+    std::vector<std::string_view> columns;
+    for (std::string_view name : UNIT_FIELD_NAMES)
+        if (std::any_of(rows.begin(), rows.end(), [&](const UnitFields& r) { return FieldValue(r, name); }))
+            columns.push_back(name);
+    // A face's own fields (the command line's adapter, say) follow, in the order first seen.
+    for (const UnitFields& r : rows)
+        for (const UnitField& f : r)
+            if (std::find(columns.begin(), columns.end(), f.name) == columns.end())
+                columns.push_back(f.name);
+    std::string out;
+    const auto line = [&](auto cellOf) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i)
+                out += ',';
+            out += cellOf(columns[i]);
+        }
+        out += "\r\n";
+    };
+    line([](std::string_view name) { return std::string(name); });
+    for (const UnitFields& row : rows)
+        line([&](std::string_view name) { return CsvCell(FieldValue(row, name).value_or(""), options); });
+    return out;
+}
+
+std::string JsonString(std::string_view value) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                out += esc;
+            } else if (c == 0xE2 && i + 2 < value.size() &&
+                       static_cast<unsigned char>(value[i + 1]) == 0x80 &&
+                       (static_cast<unsigned char>(value[i + 2]) == 0xA8 ||
+                        static_cast<unsigned char>(value[i + 2]) == 0xA9)) {
+                // U+2028 and U+2029 end a line in JavaScript: escaped, the output stays one line.
+                out += static_cast<unsigned char>(value[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 2;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string WriteJson(const std::vector<UnitFields>& rows) {
+    if (rows.empty())
+        return "[]\n";
+    std::string out = "[\n";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        out += "  {";
+        for (std::size_t i = 0; i < rows[r].size(); ++i) {
+            if (i)
+                out += ", ";
+            out += JsonString(rows[r][i].name);
+            out += ": ";
+            out += JsonString(rows[r][i].value);
+        }
+        out += r + 1 < rows.size() ? "},\n" : "}\n";
+    }
+    out += "]\n";
+    return out;
+}
+
+} // namespace orv

@@ -1,0 +1,68 @@
+#pragma once
+// One stored unit as named text fields, the way the window's list and panel show it, and
+// the CSV and JSON writers that export them. The names are stable: scripts, the window's
+// export and the command-line tool all use them (README.md, "Export fields").
+// Passwords are never among the fields.
+#include "core/families.h"
+#include "core/text_codec.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+struct UnitField {
+    std::string_view name; // one of UNIT_FIELD_NAMES
+    std::string value;
+    bool operator==(const UnitField&) const = default;
+};
+using UnitFields = std::vector<UnitField>;
+
+// Every field name in the order rows list them; a family has a subset, in this order.
+inline constexpr std::string_view UNIT_FIELD_NAMES[] = {
+    "no",     "family",   "name",     "mac",     "ip",     "netmask",     "gateway",     "dhcp",
+    "relay1", "relay2",   "port",     "mode",    "wifi",   "ap",          "ap-auth",     "ap-ssid",
+    "sta",    "sta-auth", "sta-ssid", "sta-mac", "sta-ip", "sta-netmask", "sta-gateway", "sta-dhcp",
+};
+
+// "relay", "ub", "ub2", "ub3".
+std::string_view FamilyName(Family family);
+std::optional<Family> FamilyFromName(std::string_view name);
+
+// "client", "standalone", "server"; another byte as its number.
+std::string ModeText(std::uint8_t mode);
+// "WPA2", "WPA", "WEP", "NONE"; empty for an index the choice lists do not have.
+std::string AuthText(std::uint8_t index);
+
+// The fields of record `index` (0-based; "no" shows index + 1) of a family's table.
+// Texts are decoded from the device code page; erased texts (FF FF) read as empty where
+// the window reads them so.
+UnitFields UnitFieldsOf(Family family, std::span<const std::uint8_t> record, std::uint32_t index,
+                        const CTextCodec& codec);
+
+// The value of a named field; nullopt when the row has no such field.
+std::optional<std::string> FieldValue(const UnitFields& row, std::string_view name);
+
+struct CsvOptions {
+    // For spreadsheets: a cell starting with '=', '+', '@', a tab, a carriage return, or
+    // '-' followed by a non-digit gets a leading "'" so it is not run as a formula.
+    bool spreadsheetSafe = false;
+};
+
+// One CSV cell: quoted (RFC 4180) when it holds a comma, a quote, CR or LF.
+std::string CsvCell(std::string_view value, CsvOptions options = {});
+// A header row of the field names any row has (in UNIT_FIELD_NAMES order, then any other
+// names in the order first seen), then one line per row, a missing field empty; lines end
+// in CRLF.
+std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options = {});
+
+// A JSON string literal with quotes, backslashes and control characters escaped.
+std::string JsonString(std::string_view value);
+// One array of objects, one object per row with its own fields in order, values as strings.
+std::string WriteJson(const std::vector<UnitFields>& rows);
+
+} // namespace orv

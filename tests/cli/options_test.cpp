@@ -1,0 +1,89 @@
+// The command line of `orvanta` as a user types it, and the table people read.
+#include "cli/options.h"
+#include "cli/output.h"
+#include "platform/ui_language.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace orv::cli {
+namespace {
+
+class OptionsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { SetUiLanguage(UiLanguage::English); }
+};
+
+TEST_F(OptionsTest, ValuesAndDefaults) {
+    const ParsedOptions d = ParseOptions({"list"});
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.options.families.size(), 4u);
+    EXPECT_EQ(d.options.waitMs, 1500);
+    EXPECT_EQ(d.options.retries, 3);
+    EXPECT_EQ(d.options.confirmWaitMs, 5000);
+    EXPECT_EQ(d.options.adapter, "");
+
+    const ParsedOptions p =
+        ParseOptions({"set", "00:1a:2b:3c:4d:5e", "--family=ub3", "name=a=b", "--wait", "200", "--retries=1",
+                      "--adapter", "eth0", "--dry-run", "--confirm-wait", "0", "--password-stdin", "--from",
+                      "unit.json", "--", "--odd=x"});
+    ASSERT_EQ(p.error, "");
+    const Options& o = p.options;
+    EXPECT_EQ(o.command, "set");
+    EXPECT_EQ(o.arguments, (std::vector<std::string>{"00:1a:2b:3c:4d:5e", "name=a=b", "--odd=x"}));
+    EXPECT_EQ(o.families, std::vector<Family>{Family::Ub3});
+    EXPECT_EQ(o.waitMs, 200);
+    EXPECT_EQ(o.retries, 1);
+    EXPECT_EQ(o.adapter, "eth0");
+    EXPECT_TRUE(o.dryRun);
+    EXPECT_EQ(o.confirmWaitMs, 0);
+    EXPECT_TRUE(o.passwordStdin);
+    EXPECT_EQ(o.fromFile, "unit.json");
+}
+
+TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"lst"}, "unknown command 'lst'. Run 'orvanta --help' for the commands."},
+        {{"list", "--colour"}, "unknown option '--colour'. Run with --help for the options."},
+        {{"list", "--dry-run"}, "unknown option '--dry-run'. Run with --help for the options."},
+        {{"set", "--format", "json"}, "unknown option '--format'. Run with --help for the options."},
+        {{"list", "--wait"}, "--wait needs a value."},
+        {{"list", "--wait", "soon"}, "'soon' is not a valid value for --wait (milliseconds, 0 to 600000)."},
+        {{"list", "--retries", "0"}, "'0' is not a valid value for --retries (1 to 20)."},
+        {{"list", "--family", "UB4"},
+         "'UB4' is not a valid value for --family (relay, ub, ub2, ub3 or all)."},
+        {{"show", "--format=xml"}, "'xml' is not a valid value for --format (table, json or csv)."},
+        {{"--family", "ub"}, "unknown option '--family'. Run with --help for the options."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseOptions(c.args).error, c.error);
+}
+
+// The tool's code, linked as the program links it, brings in no GUI library.
+TEST(NoGuiTest, NoGuiLibraryIsMapped) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    EXPECT_NE(text.str().find("libQt6Core"), std::string::npos);
+    EXPECT_EQ(text.str().find("libQt6Gui"), std::string::npos);
+    EXPECT_EQ(text.str().find("libQt6Widgets"), std::string::npos);
+}
+
+TEST(OutputTest, TableColumnsAlignForWideCharacters) {
+    const std::vector<UnitFields> rows = {
+        {{"no", "1"}, {"family", "ub"}, {"name", "정문"}, {"port", "7000"}},
+        {{"no", "2"}, {"family", "relay"}, {"name", "Gate\tA"}},
+    };
+    EXPECT_EQ(WriteTable(rows), "no  family  name    port\n"
+                                "1   ub      정문    7000\n"
+                                "2   relay   Gate?A  -\n");
+    EXPECT_EQ(DisplayWidth("한글ab"), 6u);
+}
+
+} // namespace
+} // namespace orv::cli

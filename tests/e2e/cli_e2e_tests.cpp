@@ -1,0 +1,504 @@
+// The command-line tool against simulated units over real UDP (scripts/e2e-netns): what it
+// prints in each format, its exit status, and the exact bytes a unit receives from `set`
+// and `passwd`, compared with what the core builds from the window's panel for the same
+// change. The units record what they receive into files the test reads.
+#include "core/family_profile.h"
+#include "core/formats.h"
+#include "core/save_checks.h"
+#include "core/text_codec.h"
+#include "core/unit_fields.h"
+#include "platform/instance_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orv {
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs orvanta with `args`; `input` is its standard input.
+Result Orvanta(const std::vector<std::string>& args, const std::string& input = "",
+               const std::string& lang = "C") {
+    char dir[] = "/tmp/orv-cli-e2e.XXXXXX";
+    if (!::mkdtemp(dir))
+        return {};
+    const std::string d = dir;
+    std::ofstream(d + "/in") << input;
+    std::string cmd = "LANG=" + lang + " LC_ALL=" + lang + " " + Quote(Env("ORVANTA"));
+    for (const std::string& a : args)
+        cmd += " " + Quote(a);
+    // A command searches on the test's adapter; help and version take no options.
+    const bool searches = !args.empty() && !args[0].starts_with("-") &&
+                          std::find(args.begin(), args.end(), "--help") == args.end();
+    if (searches)
+        cmd += " --adapter " + Env("ORV_E2E_ADAPTER");
+    cmd += " <" + d + "/in >" + d + "/out 2>" + d + "/err";
+    const int status = std::system(cmd.c_str());
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(d + "/out"), ReadFile(d + "/err")};
+    std::system(("rm -rf " + d).c_str());
+    return r;
+}
+
+std::vector<std::uint8_t> FromHex(std::string_view hex) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// The datagrams a sim recorded that start with `word` (hex) and name the unit `macHex`, in order.
+std::vector<Bytes> Recorded(const std::string& path, Family f, std::string_view wordHex,
+                            std::string_view macHex) {
+    std::vector<Bytes> out;
+    std::istringstream lines(ReadFile(path));
+    std::string line;
+    const std::size_t macAt = Info(f).macOffset * 2;
+    while (std::getline(lines, line)) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const std::string_view hex = std::string_view(line).substr(space + 1);
+        if (hex.substr(0, wordHex.size()) == wordHex && hex.substr(macAt, 12) == macHex)
+            out.push_back(FromHex(hex));
+    }
+    return out;
+}
+
+// What the units of a family answer to a search right now, from a socket of the test's own.
+std::vector<Bytes> Ask(Family f) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, Env("ORV_E2E_ADAPTER").c_str(), &local.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(Info(f).port);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const Bytes search = BuildSearchDatagram(f);
+    ::sendto(fd, search.data(), search.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::vector<Bytes> out;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 300) > 0) {
+        Bytes b(2048);
+        const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
+        b.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (b.size() == Info(f).recordSize)
+            out.push_back(b);
+    }
+    ::close(fd);
+    return out;
+}
+
+Bytes AnswerOf(Family f, std::string_view macHex) {
+    const Bytes mac = FromHex(macHex);
+    for (const Bytes& r : Ask(f))
+        if (std::equal(mac.begin(), mac.end(), r.begin() + static_cast<std::ptrdiff_t>(Info(f).macOffset)))
+            return r;
+    return {};
+}
+
+const std::vector<std::string> FAST = {"--wait", "400", "--retries", "2"};
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more = FAST) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+class CliE2e : public testing::Test {
+protected:
+    CTextCodec m_codec{"CP1252"};
+};
+
+TEST_F(CliE2e, ListInEveryFormat) {
+    const Result json = Orvanta(With({"list", "--family", "relay", "--format", "json"}));
+    ASSERT_EQ(json.code, 0) << json.err;
+    const std::string adapter = Env("ORV_E2E_ADAPTER");
+    EXPECT_EQ(json.out, "[\n  {\"no\": \"1\", \"family\": \"relay\", \"name\": \"Relay-A\", \"mac\": "
+                        "\"02:00:00:00:01:01\", \"ip\": \"192.168.7.5\", \"netmask\": \"255.255.255.0\", "
+                        "\"gateway\": \"192.168.7.1\", \"dhcp\": \"0\", \"adapter\": \"" +
+                            adapter + "\"}\n]\n");
+
+    const Result csv = Orvanta(With({"list", "--family", "ub2", "--format", "csv"}));
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(csv.out, "no,family,name,mac,ip,netmask,gateway,dhcp,relay1,relay2,port,adapter\r\n"
+                       "1,ub2,\"=SMS, \"\"A\"\"\",02:00:00:00:03:01,192.168.7.20,255.255.255.0,192.168.7.1,0,"
+                       "10.0.0.250,10.0.0.5,7000," +
+                           adapter + "\r\n");
+
+    const Result table = Orvanta(With({"list"}));
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(table.out.substr(0, 16), "no  family  name");
+    for (const char* mac : {"02:00:00:00:01:01", "02:00:00:00:02:01", "02:00:00:00:03:01",
+                            "02:00:00:00:04:01", "02:00:00:00:05:01"})
+        EXPECT_NE(table.out.find(mac), std::string::npos) << mac;
+    EXPECT_EQ(table.err.find("password"), std::string::npos);
+    EXPECT_EQ(table.out.find("1234"), std::string::npos); // no password shows
+}
+
+TEST_F(CliE2e, ShowOneUnit) {
+    const Result r = Orvanta(With({"show", "02:00:00:00:04:01", "--family", "ub3"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> expected = {"name         Wifi-1", "sta-mac      02:01:00:00:00:01",
+                                               "ap-ssid      Wifi-1", "wifi         1"};
+    for (const std::string& line : expected)
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+
+    const Result missing = Orvanta(With({"show", "02:00:00:00:99:99"}));
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("no unit with MAC 02:00:00:00:99:99 answered"), std::string::npos)
+        << missing.err;
+
+    const Result bad = Orvanta({"show", "02:00:00:00:99"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "orvanta: '02:00:00:00:99' is not a MAC address; write it as 00:1a:2b:3c:4d:5e.\n");
+}
+
+TEST_F(CliE2e, PortTakenIsNamed) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(4724);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    const Result r = Orvanta(With({"list", "--family", "ub2"}));
+    ::close(fd);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "orvanta: UDP port 4724 on " + Env("ORV_E2E_ADAPTER") +
+                  " cannot be used: Address already in use.\n"
+                  "orvanta: Another program holds it (the window program OrvantaDetector may): close it, "
+                  "then try again.\n");
+}
+
+// While the window program runs (its single-instance guard held) it is named plainly.
+TEST_F(CliE2e, PortHeldByTheWindowProgram) {
+    const CInstanceGuard window;
+    ASSERT_TRUE(window.Acquired());
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_port = htons(2057);
+    ::inet_pton(AF_INET, Env("ORV_E2E_ADAPTER").c_str(), &own.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+    const Result r = Orvanta(With({"show", "02:00:00:00:01:01"}));
+    ::close(fd);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_EQ(r.err,
+              "orvanta: UDP port 2057 on " + Env("ORV_E2E_ADAPTER") +
+                  " cannot be used: Address already in use.\n"
+                  "orvanta: The window program OrvantaDetector is running and holds the units' ports: close "
+                  "it, or use it instead.\n");
+}
+
+TEST_F(CliE2e, HelpAndVersion) {
+    const Result version = Orvanta({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("orvanta ", 0), 0u);
+    for (const char* command : {"list", "show", "set", "passwd"}) {
+        const Result help = Orvanta({command, "--help"});
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.rfind(std::string("Usage: orvanta ") + command, 0), 0u) << help.out;
+    }
+    const Result none = Orvanta({});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err.rfind("Usage: orvanta COMMAND", 0), 0u);
+    const Result korean = Orvanta({"list", "--help"}, "", "ko_KR.UTF-8");
+    EXPECT_EQ(korean.out.rfind("사용법: orvanta list", 0), 0u) << korean.out;
+}
+
+// Two different answers for one MAC may be two devices: nothing is sent unless forced.
+TEST_F(CliE2e, TwoAnswersNeedForce) {
+    const Result refused =
+        Orvanta(With({"set", "02:00:00:00:06:01", "name=Twin", "--password-stdin"}), "1234\n");
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_EQ(
+        refused.err,
+        "orvanta: 02:00:00:00:06:01: 2 different answers for this MAC. The list shows the first; another "
+        "device may be using this MAC address.\n"
+        "orvanta: Nothing was sent. Use --force to send to this MAC address anyway.\n");
+    EXPECT_TRUE(Recorded(Env("REC_TWIN"), Family::Ub3, "53455454", "020000000601").empty());
+    const Result forced =
+        Orvanta(With({"set", "02:00:00:00:06:01", "name=Twin", "--password-stdin", "--force", "--dry-run"}),
+                "1234\n");
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_EQ(forced.out.substr(0, 11), "53 45 54 54");
+}
+
+// One table of changes: what the unit receives from `orvanta set` equals what the core
+// builds from the window's panel showing the unit with the same change typed in.
+TEST_F(CliE2e, SetSendsTheWindowsBytesAndConfirms) {
+    struct Case {
+        const char* what;
+        Family family;
+        const char* mac;
+        std::vector<std::string> fields;
+        std::string input;  // standard input: passwords
+        PanelValues panel;  // the window's panel after the same edit
+        const char* record; // environment variable naming the sim's record file
+    };
+    PanelValues relay;
+    relay.ip = 0xC0A80706; // 192.168.7.6
+    relay.netmask = 0xFFFFFF00;
+    relay.gateway = 0xC0A80701;
+    relay.name = {"Relay-A", false};
+
+    PanelValues ub;
+    ub.ip = 0xC0A8070A;
+    ub.netmask = 0xFFFFFF00;
+    ub.gateway = 0xC0A80701;
+    ub.mac = {"02:00:00:00:02:01", false};
+    ub.name = {"Gate-North-Entrance-0001", true}; // typed 30 characters, cut to 24
+    ub.relay1 = {"10.0.0.250", true};
+    ub.port = {"7100", true};
+    ub.modeChecked = {false, true, false};
+
+    PanelValues ub2;
+    ub2.dhcp = true; // ticking DHCP cleared the addresses
+    ub2.mac = {"02:00:00:00:03:01", false};
+    ub2.name = {"=SMS, \"A\"", false};
+    ub2.relay1 = {"relay.example", true};
+    ub2.relay2 = {"10.0.0.5", true};
+    ub2.port = {"7000", true};
+
+    PanelValues ub3;
+    ub3.ip = 0x0A000001;
+    ub3.netmask = 0xFF000000;
+    ub3.gateway = 0x0A0000FE;
+    ub3.mac = {"02:00:00:00:04:01", false};
+    ub3.name = {"Wifi-1", true};
+    ub3.relay1 = {"10.0.0.250", true};
+    ub3.port = {"7000", true};
+    ub3.apEnabled = true;
+    ub3.apAuth = 0;
+    ub3.apSsid = {"Wifi-1", true};
+    ub3.apPassword = {"new-ap-key", true};
+    ub3.staEnabled = true;
+    ub3.staAuth = 3;
+    ub3.staSsid = {"OrvantaNet", true};
+    ub3.staPassword = {"12345678", true};
+    ub3.staIp = 0xAC100901; // 172.16.9.1
+    ub3.staNetmask = 0xFFF00000;
+    ub3.staGateway = 0xAC1000FE;
+
+    const Case cases[] = {
+        {"relay address", Family::Relay, "020000000101", {"ip=192.168.7.6"}, "", relay, "REC_RELAY"},
+        {"ub name, port, mode",
+         Family::Ub,
+         "020000000201",
+         {"name=Gate-North-Entrance-0001-extra", "port=7100", "mode=standalone"},
+         "1234\n",
+         ub,
+         "REC_UB"},
+        {"ub2 dhcp and relay1",
+         Family::Ub2,
+         "020000000301",
+         {"dhcp=1", "relay1=relay.example"},
+         "1234\n",
+         ub2,
+         "REC_UB2"},
+        {"ub3 wifi",
+         Family::Ub3,
+         "020000000401",
+         {"ap=1", "ap-password=-", "sta-auth=NONE", "sta-ip=172.16.9.1"},
+         "1234\nnew-ap-key\n",
+         ub3,
+         "REC_UB3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes stored = AnswerOf(c.family, c.mac);
+        ASSERT_FALSE(stored.empty());
+        const Bytes expected = c.family == Family::Relay
+                                   ? BuildRelaySave(stored, c.panel, m_codec)
+                                   : BuildDeviceSave(c.family, stored, c.panel, m_codec).datagram;
+        ASSERT_FALSE(expected.empty());
+        const std::string macText = MacText(FromHex(c.mac), false);
+        std::vector<std::string> args = {"set",
+                                         macText,
+                                         "--family",
+                                         std::string(FamilyName(c.family)),
+                                         "--password-stdin",
+                                         "--confirm-wait",
+                                         "300"};
+        args.insert(args.end(), c.fields.begin(), c.fields.end());
+
+        // A dry run prints the bytes, the passwords masked, and sends nothing.
+        const std::size_t before =
+            Recorded(Env(c.record), c.family, c.family == Family::Relay ? "0253" : "53455454", c.mac).size();
+        const Result dry = Orvanta(With(With(args, {"--dry-run"})), c.input);
+        ASSERT_EQ(dry.code, 0) << dry.err;
+        const std::string hex = dry.out.substr(0, dry.out.size() - 1);
+        ASSERT_EQ(hex.size(), expected.size() * 3 - 1);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            char cell[3];
+            std::snprintf(cell, sizeof cell, "%02x", expected[i]);
+            const std::string shown = hex.substr(i * 3, 2);
+            EXPECT_TRUE(shown == cell || shown == "**") << i;
+            if (c.family != Family::Relay && i >= 96 && i < 128) {
+                EXPECT_EQ(shown, "**") << i;
+            }
+        }
+
+        const Result r = Orvanta(With(args), c.input);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, MacText(FromHex(c.mac), true) + " now reports the new settings\n");
+        const auto sent =
+            Recorded(Env(c.record), c.family, c.family == Family::Relay ? "0253" : "53455454", c.mac);
+        ASSERT_EQ(sent.size(), before + 1); // the dry run sent nothing
+        EXPECT_EQ(sent.back(), expected);
+    }
+}
+
+TEST_F(CliE2e, RefusalsSendNothing) {
+    const std::size_t before = Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201").size();
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        int code;
+        std::string err;
+        std::string lang = "C";
+    } cases[] = {
+        {{"set", "02:00:00:00:02:01", "name=X", "--password-stdin"},
+         "wrong\n",
+         3,
+         "orvanta: Orvanta PX™ Password is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "name=X", "--password-stdin"},
+         "wrong\n",
+         3,
+         "orvanta: Orvanta PX™ 비밀번호 오류입니다.\n",
+         "ko_KR.UTF-8"},
+        {{"set", "02:00:00:00:02:01", "port=0", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: Server port is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "name=정문", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: name has characters that the unit cannot store (code page CP1252). Change them, then save "
+         "again. Nothing was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "relay2=10.0.0.1"},
+         "",
+         3,
+         "orvanta: relay2 cannot be set on a ub unit. Nothing was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "ip=10.0.0"},
+         "",
+         1,
+         "orvanta: '10.0.0' is not a valid value for ip (an IPv4 address such as 192.168.0.10). Nothing was "
+         "sent.\n"},
+        {{"set", "02:00:00:00:02:01", "name=X"},
+         "",
+         1,
+         "orvanta: no terminal to ask for the device password: use --password-stdin.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.lang);
+        const Result r = Orvanta(With(c.args), c.input, c.lang);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201").size(), before);
+
+    // A password never goes on the command line.
+    const Result secret = Orvanta({"set", "02:00:00:00:04:01", "ap-password=hunter2"});
+    EXPECT_EQ(secret.code, 1);
+    EXPECT_EQ(secret.err.find("hunter2"), std::string::npos);
+}
+
+TEST_F(CliE2e, AUnitThatKeepsItsSettingsIsNotConfirmed) {
+    const Result r = Orvanta(
+        With({"set", "02:00:00:00:05:01", "name=Renamed", "--password-stdin", "--confirm-wait", "300"}),
+        "1234\n");
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("orvanta: 02:00:00:00:05:01 did not come back with the new settings: name\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Recorded(Env("REC_IGN"), Family::Ub, "53455454", "020000000501").size(), 1u);
+}
+
+TEST_F(CliE2e, PasswdChangesThePassword) {
+    const Bytes stored = AnswerOf(Family::Ub, "020000000201");
+    ASSERT_FALSE(stored.empty());
+    const Result wrong = Orvanta(With({"passwd", "02:00:00:00:02:01", "--password-stdin"}), "nope\nabc\n");
+    EXPECT_EQ(wrong.code, 3);
+    EXPECT_EQ(wrong.err, "orvanta: Password is incorrect.\n");
+    const Result tooLong =
+        Orvanta(With({"passwd", "02:00:00:00:02:01", "--password-stdin"}), "1234\n0123456789abcdef\n");
+    EXPECT_EQ(tooLong.code, 3);
+    EXPECT_EQ(tooLong.err, "orvanta: Password must be under 15 characters long.\n");
+    EXPECT_TRUE(Recorded(Env("REC_UB"), Family::Ub, "50415353", "020000000201").empty());
+
+    const Result r =
+        Orvanta(With({"passwd", "02:00:00:00:02:01", "--password-stdin", "--confirm-wait", "300"}),
+                "1234\nn3w-pass\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "02:00:00:00:02:01 now reports the new settings\n");
+    const auto sent = Recorded(Env("REC_UB"), Family::Ub, "50415353", "020000000201");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], BuildPasswordChange(Family::Ub, stored, "n3w-pass", m_codec));
+    EXPECT_EQ(r.err.find("n3w-pass"), std::string::npos);
+
+    const Result relay = Orvanta(With({"passwd", "02:00:00:00:01:01", "--password-stdin"}), "x\ny\n");
+    EXPECT_EQ(relay.code, 3);
+}
+
+// Configure one unit by hand, clone it to the rest: its settings, not its identity.
+TEST_F(CliE2e, SetFromAnotherUnitsShow) {
+    const Result shown = Orvanta(With({"show", "02:00:00:00:05:01", "--format", "json"}));
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    const std::string file = Env("ORV_E2E_SIM_OUT") + "/stubborn.json";
+    std::ofstream(file) << shown.out;
+    const Result r = Orvanta(With({"set", "02:00:00:00:02:01", "--from", file, "gateway=192.168.7.254",
+                                   "--password-stdin", "--confirm-wait", "300"}),
+                             "n3w-pass\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const auto sent = Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201");
+    ASSERT_FALSE(sent.empty());
+    const Bytes& b = sent.back();
+    EXPECT_EQ(Bytes(b.begin() + 12, b.begin() + 24),
+              (Bytes{192, 168, 7, 10, 255, 255, 255, 0, 192, 168, 7, 254})); // its own address kept
+    EXPECT_EQ(b[60], 0);                                                     // client mode copied
+    EXPECT_EQ(Bytes(b.begin() + 62, b.begin() + 64), (Bytes{0x58, 0x1B}));   // port 7000 copied
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 64)), "Gate-North-Entrance-0001");
+}
+
+} // namespace
+} // namespace orv
