@@ -9,6 +9,7 @@
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/save_checks.h"
+#include "core/save_confirm.h"
 #include "core/ub_records.h"
 #include "platform/arp_flush.h"
 #include "platform/instance_guard.h"
@@ -379,16 +380,7 @@ int RunSet(const Options& o) {
         Error(Tr(Text::NotFoundAfterSave, {mac}));
         return EXIT_NOT_CONFIRMED;
     }
-    std::vector<std::string> missing = Unconfirmed(changed, asSent, UnitFieldsOf(family, *now, 0, Codec()));
-    // The keys are never shown, but a unit reports them: compared byte for byte.
-    const auto sameKey = [&](auto read) {
-        const auto a = read(std::span<const std::uint8_t>(datagram)),
-                   b = read(std::span<const std::uint8_t>(*now));
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
-    };
-    for (const std::string& name : secretFields)
-        if (!(name == "ap-password" ? sameKey(ub::ApPassword) : sameKey(ub::StaPassword)))
-            missing.push_back(name);
+    const std::vector<std::string> missing = ConfirmSave(family, unit.record, datagram, *now).differing;
     if (!missing.empty()) {
         std::string names;
         for (const std::string& n : missing)
@@ -442,8 +434,7 @@ int RunPasswd(const Options& o) {
         Error(Tr(Text::NotFoundAfterSave, {mac}));
         return EXIT_NOT_CONFIRMED;
     }
-    const auto sent = ub::Password(datagram), reported = ub::Password(*now);
-    if (!std::equal(sent.begin(), sent.end(), reported.begin(), reported.end())) {
+    if (ConfirmPasswordChange(datagram, *now).outcome != SaveConfirmation::Outcome::Confirmed) {
         Error(Tr(Text::NotConfirmed, {mac, "password"}));
         return EXIT_NOT_CONFIRMED;
     }

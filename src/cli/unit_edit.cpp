@@ -389,15 +389,6 @@ std::vector<std::string> ChangedFields(const UnitFields& before, const UnitField
     return out;
 }
 
-std::vector<std::string> Unconfirmed(const std::vector<std::string>& changed, const UnitFields& asSent,
-                                     const UnitFields& now) {
-    std::vector<std::string> out;
-    for (const std::string& name : changed)
-        if (FieldValue(now, name) != FieldValue(asSent, name))
-            out.push_back(name);
-    return out;
-}
-
 std::string MaskedHex(Family family, std::span<const std::uint8_t> datagram) {
     struct Range {
         std::size_t from, size;

@@ -60,10 +60,6 @@ UnitFields FieldsAsSent(Family family, std::span<const std::uint8_t> sent, const
 // on, the addresses it will take by DHCP are left out (the same for the station).
 std::vector<std::string> ChangedFields(const UnitFields& before, const UnitFields& asSent);
 
-// The fields of `changed` whose value the unit now reports differently from `asSent`.
-std::vector<std::string> Unconfirmed(const std::vector<std::string>& changed, const UnitFields& asSent,
-                                     const UnitFields& now);
-
 // The datagram in hex, two digits a byte, space separated; the password bytes of a
 // device record (the unit's password, the Wi-Fi keys) as "**".
 std::string MaskedHex(Family family, std::span<const std::uint8_t> datagram);

@@ -75,14 +75,14 @@ enum MessageId : int {
     MSG_SEARCHING = 201,  // %1 family, %2 adapter address
     STR_NO_ADAPTER = 202, // %2 of MSG_SEARCHING without an adapter
     MSG_ONE_UNIT = 203,
-    MSG_UNITS = 204,                    // %1 count
-    MSG_NO_ANSWER = 205,                // %1 adapter, %2 port
-    MSG_WAITING_FOR_UNIT = 206,         // %1 MAC, %2 seconds left
-    MSG_LOOKING_AGAIN = 207,            // %1 MAC
-    MSG_SAVE_CONFIRMED = 208,           // %1 MAC
-    MSG_SAVE_NOT_FOUND = 209,           // %1 MAC
-    MSG_SAVE_NOT_TAKEN = 210,           // %1 MAC, %2 field names
-    MSG_UNIT_BACK_AFTER_PASSWORD = 211, // %1 MAC
+    MSG_UNITS = 204,              // %1 count
+    MSG_NO_ANSWER = 205,          // %1 adapter, %2 port
+    MSG_WAITING_FOR_UNIT = 206,   // %1 MAC, %2 seconds left
+    MSG_LOOKING_AGAIN = 207,      // %1 MAC
+    MSG_SAVE_CONFIRMED = 208,     // %1 MAC
+    MSG_SAVE_NOT_FOUND = 209,     // %1 MAC
+    MSG_SAVE_NOT_TAKEN = 210,     // %1 MAC, %2 field names
+    MSG_PASSWORD_CONFIRMED = 211, // %1 MAC
 
     // The device list's context menu and filter.
     STR_COPY_MAC = 212,

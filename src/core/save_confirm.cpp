@@ -52,9 +52,11 @@ constexpr Field UB3_FIELDS[] = {
     {"ap", ub::AP_ENABLED, 1, Kind::Bytes},
     {"ap-auth", ub::AP_AUTH, 1, Kind::Bytes},
     {"ap-ssid", ub::AP_SSID, ub::WIFI_TEXT_SIZE, Kind::Text},
+    {"ap-password", ub::AP_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Text},
     {"sta", ub::STA_ENABLED, 1, Kind::Bytes},
     {"sta-auth", ub::STA_AUTH, 1, Kind::Bytes},
     {"sta-ssid", ub::STA_SSID, ub::WIFI_TEXT_SIZE, Kind::Text},
+    {"sta-password", ub::STA_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Text},
     {"sta-ip", ub::STA_IP, 4, Kind::Address, ub::STA_DHCP},
     {"sta-netmask", ub::STA_NETMASK, 4, Kind::Address, ub::STA_DHCP},
     {"sta-gateway", ub::STA_GATEWAY, 4, Kind::Address, ub::STA_DHCP},
@@ -128,6 +130,19 @@ SaveConfirmation ConfirmSave(Family family, std::span<const std::uint8_t> before
     for (const Field& f : FieldsOf(family))
         if (Changed(family, f, before, sent) && Value(f, after, false) != Value(f, sent, true))
             c.differing.emplace_back(f.name);
+    c.outcome =
+        c.differing.empty() ? SaveConfirmation::Outcome::Confirmed : SaveConfirmation::Outcome::Differs;
+    return c;
+}
+
+SaveConfirmation ConfirmPasswordChange(std::span<const std::uint8_t> sent,
+                                       std::span<const std::uint8_t> after) {
+    SaveConfirmation c;
+    if (after.empty())
+        return c;
+    const Field password{"password", ub::PASSWORD, ub::PASSWORD_SIZE, Kind::Text};
+    if (Value(password, after, false) != Value(password, sent, false))
+        c.differing.emplace_back(password.name);
     c.outcome =
         c.differing.empty() ? SaveConfirmation::Outcome::Confirmed : SaveConfirmation::Outcome::Differs;
     return c;

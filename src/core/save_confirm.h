@@ -3,7 +3,7 @@
 // compares the unit's new answer with the record it sent. A field counts only when the
 // record sent changed it; texts compare up to their end, as the unit reports them; with
 // DHCP on, the addresses the DHCP server gives (address, mask, gateway) are not compared,
-// only the DHCP flag. Passwords are never compared: units do not report them back reliably.
+// only the DHCP flag. Wi-Fi keys compare like texts (they are never shown).
 #include "core/families.h"
 
 #include <cstdint>
@@ -25,6 +25,11 @@ struct SaveConfirmation {
 // answer to the search that followed, or an empty span when it did not answer.
 SaveConfirmation ConfirmSave(Family family, std::span<const std::uint8_t> before,
                              std::span<const std::uint8_t> sent, std::span<const std::uint8_t> after);
+
+// After a password change: the unit answered and reports the password of the PASS record
+// `sent` (compared up to its end; the differing field is "password").
+SaveConfirmation ConfirmPasswordChange(std::span<const std::uint8_t> sent,
+                                       std::span<const std::uint8_t> after);
 
 // The names of the fields `sent` changes against `before`, in record order (the same
 // names as ConfirmSave's), for the save log.

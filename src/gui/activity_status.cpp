@@ -146,11 +146,10 @@ void CActivityStatus::CheckSave(bool final) {
     const int unit = FindUnit(m_save->family, m_save->mac);
     SaveConfirmation c;
     if (unit >= 0) {
-        if (m_save->kind == SendKind::Password)
-            c.outcome = SaveConfirmation::Outcome::Confirmed;
-        else
-            c = ConfirmSave(m_save->family, m_save->before, m_save->sent,
-                            m_engine.Table(m_save->family).Record(static_cast<std::uint32_t>(unit)));
+        const auto now = m_engine.Table(m_save->family).Record(static_cast<std::uint32_t>(unit));
+        c = m_save->kind == SendKind::Password
+                ? ConfirmPasswordChange(m_save->sent, now)
+                : ConfirmSave(m_save->family, m_save->before, m_save->sent, now);
     }
     if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
         return; // the wait is not over
@@ -161,8 +160,7 @@ void CActivityStatus::CheckSave(bool final) {
     m_holdResult = true;
     switch (c.outcome) {
     case SaveConfirmation::Outcome::Confirmed:
-        Show(LoadString(kind == SendKind::Password ? MSG_UNIT_BACK_AFTER_PASSWORD : MSG_SAVE_CONFIRMED)
-                 .arg(mac));
+        Show(LoadString(kind == SendKind::Password ? MSG_PASSWORD_CONFIRMED : MSG_SAVE_CONFIRMED).arg(mac));
         break;
     case SaveConfirmation::Outcome::NotFound:
         Show(LoadString(MSG_SAVE_NOT_FOUND).arg(mac));

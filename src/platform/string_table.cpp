@@ -104,7 +104,7 @@ constexpr StringEntry STRING_TABLE[] = {
      "%1: 저장 후 응답이 없습니다. 다시 찾아보고, 계속 없으면 장비와 주소를 확인하세요."},
     {210, "%1 answered without the new settings (%2). Check the unit, then save again.",
      "%1: 응답했지만 새 설정이 아닙니다(%2). 장비를 확인한 뒤 다시 저장하세요."},
-    {211, "%1 answered again after the password change", "%1: 비밀번호 변경 후 다시 응답했습니다"},
+    {211, "%1 now reports the new password", "%1: 새 비밀번호가 확인되었습니다"},
     {212, "Copy MAC address", "MAC 주소 복사"},
     {213, "Copy IP address", "IP 주소 복사"},
     {214, "Copy rows", "행 복사"},

@@ -3,6 +3,7 @@
 // answer to the confirming search is judged.
 #include "cli/unit_edit.h"
 #include "core/save_checks.h"
+#include "core/save_confirm.h"
 #include "core/ub_records.h"
 #include "platform/ui_language.h"
 
@@ -311,7 +312,7 @@ TEST_F(UnitEditTest, ConfirmationComparesChangedFieldsAsSent) {
     const Bytes sent = Sent(Family::Ub, before, {Cmd("name", std::string(30, 'x')), Cmd("port", "70000")});
     const UnitFields asSent = FieldsAsSent(Family::Ub, sent, m_codec);
     const auto changed = ChangedFields(UnitFieldsOf(Family::Ub, before, 0, m_codec), asSent);
-    // The name as cut, the port as its low 16 bits.
+    // The name as cut, the port as its low 16 bits; the judgement names fields in record order.
     EXPECT_EQ(changed, (std::vector<std::string>{"name", "port"}));
     EXPECT_EQ(FieldValue(asSent, "name"), std::string(24, 'x'));
     EXPECT_EQ(FieldValue(asSent, "port"), "4464");
@@ -320,10 +321,9 @@ TEST_F(UnitEditTest, ConfirmationComparesChangedFieldsAsSent) {
     std::memset(applied.data() + 64, 0, 28);
     PutText(applied, 64, std::string(24, 'x'));
     Put(applied, 62, {0x11, 0x70});
-    EXPECT_EQ(Unconfirmed(changed, asSent, UnitFieldsOf(Family::Ub, applied, 0, m_codec)),
-              std::vector<std::string>{});
-    EXPECT_EQ(Unconfirmed(changed, asSent, UnitFieldsOf(Family::Ub, before, 0, m_codec)),
-              (std::vector<std::string>{"name", "port"}));
+    EXPECT_EQ(ConfirmSave(Family::Ub, before, sent, applied).differing, std::vector<std::string>{});
+    EXPECT_EQ(ConfirmSave(Family::Ub, before, sent, before).differing,
+              (std::vector<std::string>{"port", "name"}));
 
     // With DHCP on only the flag counts: the addresses come from the DHCP server.
     const Bytes dhcp = Sent(Family::Relay, Relay(), {Cmd("dhcp", "1")});

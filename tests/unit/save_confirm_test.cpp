@@ -162,6 +162,18 @@ const Case CASES[] = {
      },
      O::Confirmed,
      {}},
+    {"a new Wi-Fi key reads back",
+     Family::Ub3,
+     [](Bytes& r) { Text(r, 258, 16, "new-key"); },
+     [](Bytes& r) { Text(r, 258, 16, "new-key"); },
+     O::Confirmed,
+     {}},
+    {"the old Wi-Fi key still reported",
+     Family::Ub3,
+     [](Bytes& r) { Text(r, 292, 16, "new-key"); },
+     NOTHING,
+     O::Differs,
+     {"sta-password"}},
     {"two fields wrong, named in record order",
      Family::Ub3,
      [](Bytes& r) {
@@ -208,6 +220,19 @@ TEST(SaveConfirm, NoAnswerIsNotFound) {
         const Bytes before = Before(f);
         EXPECT_EQ(ConfirmSave(f, before, Sent(f, NEW_IP), {}).outcome, O::NotFound);
     }
+}
+
+TEST(SaveConfirm, PasswordChangeReadsBackTheNewPassword) {
+    Bytes pass(128, 0);
+    Text(pass, 0, 4, "PASS");
+    Text(pass, 96, 32, "new-pw");
+    Bytes after = Before(Family::Ub);
+    EXPECT_EQ(ConfirmPasswordChange(pass, {}).outcome, O::NotFound);
+    Text(after, 96, 32, "old-pw");
+    EXPECT_EQ(ConfirmPasswordChange(pass, after).differing, std::vector<std::string>{"password"});
+    Text(after, 96, 32, "new-pw");
+    after[110] = 'x'; // after the end of the text
+    EXPECT_EQ(ConfirmPasswordChange(pass, after).outcome, O::Confirmed);
 }
 
 TEST(SaveConfirm, ChangedFieldsNameWhatTheSaveChanges) {
