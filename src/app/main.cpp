@@ -8,12 +8,22 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("OrvantaDetector %s\n", ORV_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(orv::SETTINGS_ORGANISATION));
     QApplication::setApplicationName(QString::fromLatin1(orv::SETTINGS_APPLICATION));
     QApplication::setApplicationDisplayName(QStringLiteral("OrvantaDetector"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.9"));
+    QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvanta/orvanta.png")));
     QApplication::setDesktopFileName(QStringLiteral("orvantadetector"));
 
