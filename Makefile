@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets.
-.PHONY: deps build run test tidy fuzz bench clean format
+.PHONY: deps build run demo package test tidy fuzz bench clean format
 
 deps:
 	@scripts/install-deps
@@ -9,7 +9,15 @@ build: deps
 	cmake --build --preset default
 
 run: build
-	@scripts/run-program build/default/OrvantaDetector
+	@scripts/run-program build/default/src/app/OrvantaDetector
+
+# 20 simulated units of every family and the window on their adapter (see README.md)
+demo: build
+	@scripts/demo
+
+# build/default/orvanta-detector_VERSION_amd64.deb
+package: build
+	cmake --build --preset default --target package
 
 test: build
 	ctest --preset default

@@ -1,19 +1,32 @@
 // Start-up: names the settings store, picks the interface language and runs the detector.
 #include "gui/application.h"
+#include "gui/message_box.h"
 #include "platform/settings.h"
+#include "platform/string_table.h"
 #include "platform/ui_language.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("OrvantaDetector %s\n", ORV_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(orv::SETTINGS_ORGANISATION));
     QApplication::setApplicationName(QString::fromLatin1(orv::SETTINGS_APPLICATION));
     QApplication::setApplicationDisplayName(QStringLiteral("OrvantaDetector"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.9"));
+    QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvanta/orvanta.png")));
     QApplication::setDesktopFileName(QStringLiteral("orvantadetector"));
 
@@ -23,6 +36,19 @@ int main(int argc, char* argv[]) {
         qtTranslator.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+
+    // A settings file that cannot be used is set aside before anything reads it; the user
+    // is told over the window once it shows (and on stderr, for a start from a terminal).
+    const orv::SettingsProblem problem = orv::SetAsideBrokenSettings();
+    if (problem.messageId) {
+        QString text = orv::LoadString(problem.messageId);
+        for (const QString& arg : problem.args)
+            text = text.arg(arg);
+        std::fprintf(stderr, "OrvantaDetector: %s\n", text.toLocal8Bit().constData());
+        QTimer::singleShot(0, &app, [problem] {
+            orv::ShowMessage(problem.messageId, QApplication::activeWindow(), problem.args);
+        });
+    }
 
     return orv::RunDetector();
 }

@@ -1,9 +1,12 @@
 #include "platform/settings.h"
 
+#include "platform/string_table.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,7 +41,50 @@ void KeepPrivate(const QString& path, bool create) {
     ::close(fd);
 }
 
+int BrokenReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return 0; // absent, or a symbolic link to nothing: written afresh at the first save
+    if (!info.isFile())
+        return STR_SETTINGS_NOT_A_FILE;
+    if (!info.isReadable())
+        return STR_SETTINGS_NOT_READABLE;
+    // The file on its own, every key of it: Qt parses a section only when a key of it is
+    // asked for, and only then finds what is wrong with it.
+    const QSettings s(path, QSettings::IniFormat);
+    s.allKeys();
+    if (s.status() == QSettings::FormatError)
+        return STR_SETTINGS_NOT_INI;
+    if (s.status() == QSettings::AccessError)
+        return STR_SETTINGS_NOT_READABLE;
+    return 0;
+}
+
 } // namespace
+
+SettingsProblem SetAsideBrokenSettings() {
+    // Where the store keeps it, found without reading it: Qt parses a changed file once, and
+    // only the settings object that parses it learns of a format error.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+                         QLatin1String(SETTINGS_ORGANISATION) + '/' + QLatin1String(SETTINGS_APPLICATION) +
+                         QStringLiteral(".ini");
+    const int reason = BrokenReason(path);
+    if (!reason)
+        return {};
+    const QString why = LoadString(reason);
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside =
+            path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
+        const QByteArray asideName = QFile::encodeName(aside);
+        struct stat st {};
+        if (::lstat(asideName.constData(), &st) == 0)
+            continue; // never replace what an earlier start set aside
+        if (::rename(QFile::encodeName(path).constData(), asideName.constData()) != 0)
+            break;
+        return {MSG_SETTINGS_SET_ASIDE, {why, aside}};
+    }
+    return {MSG_SETTINGS_UNUSABLE, {path, why}};
+}
 
 QString SettingsFilePath() {
     return Store().fileName();

@@ -2,6 +2,7 @@
 // The per-user settings store: an INI file named after the organisation and
 // application, with the adapter address in group ZROVDetector.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace orv {
@@ -18,5 +19,24 @@ QString ReadProfileString(const QString& section, const QString& entry);
 void WriteProfileString(const QString& section, const QString& entry, const QString& value);
 // Other settings, with their built-in default.
 QVariant ReadSetting(const QString& key, const QVariant& defaultValue);
+
+// Messages about a settings file that cannot be used (string table entries).
+inline constexpr int MSG_SETTINGS_SET_ASIDE = 190;  // %1 reason, %2 where the file was kept
+inline constexpr int MSG_SETTINGS_UNUSABLE = 191;   // %1 the file, %2 reason
+inline constexpr int STR_SETTINGS_NOT_A_FILE = 192; // reasons
+inline constexpr int STR_SETTINGS_NOT_READABLE = 193;
+inline constexpr int STR_SETTINGS_NOT_INI = 194;
+
+struct SettingsProblem {
+    int messageId = 0; // 0: the file is fine (or absent)
+    QStringList args;  // for the message's placeholders
+};
+
+// Checked once at start. A settings file that cannot be used (not a file, not readable,
+// not in INI format) would leave the program on defaults that it could never save again:
+// it is renamed to "<file>.broken" (or "<file>.broken-N" when that is taken) so that the
+// program starts from the built-in defaults and saves afresh, and the user is told where
+// the old file went. Returns which message to show; messageId 0 when there is nothing to say.
+SettingsProblem SetAsideBrokenSettings();
 
 } // namespace orv

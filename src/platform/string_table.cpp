@@ -86,6 +86,18 @@ constexpr StringEntry STRING_TABLE[] = {
      "설정은 첫 응답의 것입니다. 그래도 이 MAC 주소로 보내시겠습니까?"},
     {174, "511 units: the list is full, some units may be missing",
      "511대: 목록이 가득 찼습니다. 일부 장비가 빠졌을 수 있습니다"},
+    {190,
+     "The settings file could not be used (%1), so the program starts with its default settings. The old "
+     "file was kept as %2.",
+     "설정 파일을 사용할 수 없어(%1) 기본 설정으로 시작합니다. 이전 파일은 %2(으)로 보관했습니다."},
+    {191,
+     "The settings file %1 could not be used (%2), so the program starts with its default settings. "
+     "Settings chosen now may not be kept.",
+     "설정 파일 %1을(를) 사용할 수 없어(%2) 기본 설정으로 시작합니다. 지금 고른 설정은 저장되지 않을 수 "
+     "있습니다."},
+    {192, "it is not a file", "파일이 아님"},
+    {193, "it may not be read", "읽기 권한 없음"},
+    {194, "it is not in INI format", "INI 형식이 아님"},
     {200, "Activity", "진행 상태"},
     {201, "Searching %1 on %2...", "%2에서 %1 찾는 중..."},
     {202, "no adapter", "어댑터 없음"},

@@ -417,6 +417,15 @@ TEST(SimProgram, AnswersUntilToldToStop) {
     }
 }
 
+// The version of project() in CMakeLists.txt, the one the Debian package carries; the other
+// options are not looked at, so no socket is opened.
+TEST(SimProgram, PrintsTheVersionAndEnds) {
+    CUnitSimProcess sim({"--version", "--bind", "no-such-address"});
+    EXPECT_EQ(sim.ReadLine(), std::string("unit-sim ") + ORV_VERSION);
+    EXPECT_EQ(sim.ReadLine(true), "");
+    EXPECT_EQ(sim.Wait(), 0);
+}
+
 TEST(SimProgram, RefusesAFieldTheFamilyLacks) {
     CUnitSimProcess sim({"--family", "ub", "--unit", "relay2=10.0.0.5"});
     EXPECT_EQ(sim.ReadLine(true), "unit-sim: unit 1: field 'relay2' is not used by ub units");

@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("unit-sim %s\n", ORV_VERSION);
+        return 0;
+    }
 
     CSimTrace trace(options.family);
     trace.SetConsole(!options.quiet);

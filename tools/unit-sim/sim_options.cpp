@@ -134,6 +134,9 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             return true;
+        } else if (arg == "--version") {
+            options.version = true;
+            return true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
         } else if (arg == "--timing") {
@@ -310,6 +313,7 @@ Options:
                     "<sender-ip>:<port> <hex bytes>", flushed at once; for
                     tests. It holds the raw bytes, passwords included.
   -h, --help        show this text.
+  --version         show the version.
   --ignore-sets     acknowledge set and password requests without applying
                     them: units that do not take new settings.
 

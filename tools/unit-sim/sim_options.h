@@ -20,6 +20,7 @@ struct SimOptions {
     bool quiet = false;
     bool timing = false; // report how long each burst of answers took
     bool help = false;
+    bool version = false;
 };
 
 // Reads files named by --units. On failure `error` is a message for the user.
