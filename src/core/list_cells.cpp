@@ -85,7 +85,7 @@ std::optional<int> CompareCells(Family family, int column, std::span<const std::
         // Most significant byte first: byte order is value order.
         const auto fa = field(a), fb = field(b);
         const auto order = std::lexicographical_compare_three_way(fa.begin(), fa.end(), fb.begin(), fb.end());
-        return order < 0 ? -1 : order > 0 ? 1 : 0;
+        return std::is_lt(order) ? -1 : std::is_gt(order) ? 1 : 0;
     }
     case CellKind::SignedByte: {
         const auto fa = field(a), fb = field(b);

@@ -70,6 +70,13 @@ enum MessageId : int {
     MSG_TWO_ANSWERS_CONFIRM = 173, // %1 MAC
     MSG_TABLE_FULL = 174,
 
+    // A settings file that cannot be used.
+    MSG_SETTINGS_SET_ASIDE = 190,  // %1 reason, %2 where the file was kept
+    MSG_SETTINGS_UNUSABLE = 191,   // %1 the file, %2 reason
+    STR_SETTINGS_NOT_A_FILE = 192, // reasons
+    STR_SETTINGS_NOT_READABLE = 193,
+    STR_SETTINGS_NOT_INI = 194,
+
     // The activity part of the status line.
     STR_ACTIVITY = 200,   // its accessible name when it says nothing
     MSG_SEARCHING = 201,  // %1 family, %2 adapter address
@@ -91,6 +98,7 @@ enum MessageId : int {
     STR_SORT_BY = 215,
     STR_ARRIVAL_ORDER = 216,
     STR_FILTER_HINT = 217, // placeholder of the filter field
+    MSG_ARP_FLUSH_NOT_PERMITTED = 218,
 };
 
 } // namespace orv

@@ -208,9 +208,9 @@ void CReceiver::Run() {
             break;
         if (fds[1].revents & POLLIN)
             m_handled->Drain();
-        if (fds[2].revents & (POLLERR | POLLNVAL))
-            ending = true;
-        else if ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, batch))
+        // A socket error, or a datagram that ends the receiver (its own quit, a failed read).
+        const bool failed = (fds[2].revents & (POLLERR | POLLNVAL)) != 0;
+        if (failed || ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, batch)))
             ending = true;
     }
     if (endedByItself) {

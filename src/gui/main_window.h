@@ -183,6 +183,8 @@ private:
     QElapsedTimer m_arpFlushClock;
     // A record waits for that pause to end.
     bool m_sendPending = false;
+    // The status line said that this process may not clear the ARP cache.
+    bool m_arpFlushNoticeShown = false;
     // The searches an acknowledgement brings, 30 ms and a second later, without holding
     // the window.
     QTimer m_relayRefreshTimer;

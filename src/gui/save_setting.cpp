@@ -11,6 +11,7 @@
 #include "gui/pass_dlg.h"
 #include "platform/arp_flush.h"
 #include "platform/sleep.h"
+#include "platform/string_table.h"
 
 #include <QTreeWidget>
 
@@ -51,6 +52,11 @@ void CZRDetectorDlg::OnSaveSetting() {
     // what the save sends waits for it (SendAndWait).
     StartArpFlush();
     m_arpFlushClock.start();
+    // Said once: every later save meets the same limit.
+    if (!m_arpFlushNoticeShown && !ArpFlushPermitted()) {
+        m_arpFlushNoticeShown = true;
+        ShowStatus(LoadString(MSG_ARP_FLUSH_NOT_PERMITTED));
+    }
     if (m_selectedRow < 0) {
         ShowMessage(MSG_SERVER_NOT_SELECTED, this);
         return;

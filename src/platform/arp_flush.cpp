@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 #include <spawn.h>
@@ -21,6 +24,7 @@ std::function<void()> g_hook;
 std::vector<std::string> g_utilityPaths = ARP_FLUSH_UTILITY_PATHS;
 // Children whose reaper thread could not be started; collected on the next flush.
 std::vector<pid_t> g_unreaped;
+std::optional<bool> g_permittedOverride;
 
 void* ReapChild(void* arg) {
     const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(arg));
@@ -75,6 +79,37 @@ void SpawnFlush() {
 }
 
 } // namespace
+
+bool NetAdminInStatus(const std::string& procStatus) {
+    constexpr unsigned CAP_NET_ADMIN_BIT = 12;
+    const std::string key = "\nCapEff:";
+    const std::size_t at = ("\n" + procStatus).find(key);
+    if (at == std::string::npos)
+        return false;
+    const char* hex = procStatus.c_str() + at + key.size() - 1;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long caps = std::strtoull(hex, &end, 16);
+    if (end == hex || errno != 0)
+        return false;
+    return (caps >> CAP_NET_ADMIN_BIT) & 1U;
+}
+
+bool ArpFlushPermitted() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_permittedOverride)
+            return *g_permittedOverride;
+    }
+    std::ifstream status("/proc/self/status");
+    const std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    return NetAdminInStatus(text);
+}
+
+void SetArpFlushPermittedOverride(std::optional<bool> permitted) {
+    std::lock_guard lock(g_mutex);
+    g_permittedOverride = permitted;
+}
 
 void SetArpFlushHook(std::function<void()> hook) {
     std::lock_guard lock(g_mutex);

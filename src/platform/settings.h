@@ -1,6 +1,8 @@
 #pragma once
 // The per-user settings store: an INI file named after the organisation and
 // application, with the adapter address in group ZROVDetector.
+#include "core/message_ids.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,13 +21,6 @@ QString ReadProfileString(const QString& section, const QString& entry);
 void WriteProfileString(const QString& section, const QString& entry, const QString& value);
 // Other settings, with their built-in default.
 QVariant ReadSetting(const QString& key, const QVariant& defaultValue);
-
-// Messages about a settings file that cannot be used (string table entries).
-inline constexpr int MSG_SETTINGS_SET_ASIDE = 190;  // %1 reason, %2 where the file was kept
-inline constexpr int MSG_SETTINGS_UNUSABLE = 191;   // %1 the file, %2 reason
-inline constexpr int STR_SETTINGS_NOT_A_FILE = 192; // reasons
-inline constexpr int STR_SETTINGS_NOT_READABLE = 193;
-inline constexpr int STR_SETTINGS_NOT_INI = 194;
 
 struct SettingsProblem {
     int messageId = 0; // 0: the file is fine (or absent)

@@ -123,6 +123,13 @@ constexpr StringEntry STRING_TABLE[] = {
     {215, "Sort by", "정렬 기준"},
     {216, "Arrival (N0)", "응답 순서 (N0)"},
     {217, "Filter", "필터"},
+    {218,
+     "This PC's ARP cache could not be cleared before the save (that needs CAP_NET_ADMIN, which this program "
+     "does not ask for). A unit whose address changed may be reached only once the PC's old ARP entry for "
+     "that "
+     "address expires.",
+     "저장 전에 이 PC의 ARP 캐시를 비우지 못했습니다(CAP_NET_ADMIN 권한이 필요하며, 이 프로그램은 요청하지 "
+     "않습니다). 주소가 바뀐 장비는 그 주소의 이전 ARP 항목이 만료된 뒤에야 연결될 수 있습니다."},
 };
 
 } // namespace

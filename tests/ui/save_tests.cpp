@@ -157,6 +157,40 @@ private slots:
         QVERIFY(!fx.Sent()); // sent once
     }
 
+    // Without CAP_NET_ADMIN the flush cannot work: the status line says so at the first
+    // save only; with it, nothing is said.
+    void aFlushThatIsNotPermittedIsSaidOnce_data() {
+        QTest::addColumn<bool>("permitted");
+        QTest::newRow("normal user") << false;
+        QTest::newRow("CAP_NET_ADMIN") << true;
+    }
+    void aFlushThatIsNotPermittedIsSaidOnce() {
+        QFETCH(bool, permitted);
+        SetArpFlushPermittedOverride(permitted);
+        CSaveFixture fx(Family::Relay);
+        fx.List({RelayInfo(0x5E, {192, 168, 0, 10}, "unit")});
+        fx.Select(0);
+        SetIp(*fx.w, IDC_IP, 0x0A010203);
+        fx.Save();
+        QVERIFY(fx.Sent());
+        const QString said = fx.w->StatusText();
+        fx.w->ShowStatus(QStringLiteral("something else"));
+        QTRY_VERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+        fx.Select(0);
+        SetIp(*fx.w, IDC_IP, 0x0A010204);
+        fx.Save();
+        QVERIFY(fx.Sent());
+        SetArpFlushPermittedOverride(std::nullopt);
+        QCOMPARE(said, permitted
+                           ? QString()
+                           : QStringLiteral("This PC's ARP cache could not be cleared before the save (that "
+                                            "needs CAP_NET_ADMIN, which this program does not ask for). A "
+                                            "unit whose address changed may be reached only once the PC's "
+                                            "old ARP entry for that address expires."));
+        QCOMPARE(fx.w->StatusText(), QStringLiteral("something else"));
+        QCOMPARE(fx.arpFlushes, 2);
+    }
+
     void deviceSetRecordCarriesEveryField_data() {
         QTest::addColumn<int>("family");
         QTest::newRow("UB") << int(Family::Ub);
