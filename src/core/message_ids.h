@@ -99,6 +99,13 @@ enum MessageId : int {
     STR_ARRIVAL_ORDER = 216,
     STR_FILTER_HINT = 217, // placeholder of the filter field
     MSG_ARP_FLUSH_NOT_PERMITTED = 218,
+    STR_EXPORT_SHOWN = 219, // the list's menu
+    STR_EXPORT_ALL = 220,
+    STR_EXPORT_TITLE = 221, // the save dialog
+    STR_EXPORT_CSV = 222,   // its file types
+    STR_EXPORT_JSON = 223,
+    MSG_EXPORTED = 224,      // %1 count, %2 file
+    MSG_EXPORT_FAILED = 225, // %1 file, %2 reason
 };
 
 } // namespace orv

@@ -268,6 +268,14 @@ QString CDeviceList::SelectedRowsText() const {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+std::vector<UnitFields> CDeviceList::ShownRows() const {
+    std::vector<UnitFields> rows;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (const CUnitItem* item = UnitItem(m_list->topLevelItem(i)); item && !item->isHidden())
+            rows.push_back(UnitFieldsOf(item->UnitFamily(), item->Record(), item->Index(), m_codec));
+    return rows;
+}
+
 void CDeviceList::CopyRows() const {
     const QString text = SelectedRowsText();
     if (!text.isEmpty())

@@ -5,6 +5,7 @@
 // its record and makes its texts when they are first asked for (usually when it is
 // painted), so a burst of replies costs the UI thread little per row.
 #include "core/families.h"
+#include "core/unit_fields.h"
 
 #include <QObject>
 #include <QString>
@@ -55,6 +56,8 @@ public:
     void SetFilter(const QString& text);
     // The selected rows, as shown, tab-separated with a title line; what Ctrl+C copies.
     QString SelectedRowsText() const;
+    // The units the list shows, in its order, as export rows.
+    std::vector<UnitFields> ShownRows() const;
     // More entries for the list's context menu (the window's commands).
     void AddMenuActions(std::function<void(QMenu&)> add);
 

@@ -3,11 +3,18 @@
 #include "core/control_ids.h"
 #include "core/formats.h"
 #include "gui/device_list.h"
+#include "gui/list_export.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "platform/string_table.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace orv {
@@ -61,6 +68,46 @@ void CZRDetectorDlg::CreateDeviceList() {
         filter->setClearButtonEnabled(true);
         connect(filter, &QLineEdit::textChanged, m_deviceList, &CDeviceList::SetFilter);
     }
+    m_deviceList->AddMenuActions([this](QMenu& menu) {
+        menu.addSeparator();
+        menu.addAction(LoadString(STR_EXPORT_SHOWN), this, [this] { OnExportList(false); });
+        menu.addAction(LoadString(STR_EXPORT_ALL), this, [this] { OnExportList(true); });
+    });
+}
+
+void CZRDetectorDlg::OnExportList(bool allFamilies) {
+    const QString csv = LoadString(STR_EXPORT_CSV), json = LoadString(STR_EXPORT_JSON);
+    QString chosen = csv;
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("orvanta-units-%1.csv")
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    QString path = QFileDialog::getSaveFileName(this, LoadString(STR_EXPORT_TITLE), suggested,
+                                                csv + ";;" + json, &chosen);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += chosen == json ? QStringLiteral(".json") : QStringLiteral(".csv");
+    ExportList(path, allFamilies);
+}
+
+void CZRDetectorDlg::ExportList(const QString& path, bool allFamilies) {
+    std::vector<UnitFields> rows;
+    if (allFamilies) {
+        for (Family f : ALL_FAMILIES) {
+            const CDeviceTable& table = Table(f);
+            for (std::uint32_t i = 0; i < table.Count(); ++i)
+                rows.push_back(UnitFieldsOf(f, table.Record(i), i, m_codec));
+        }
+    } else {
+        rows = m_deviceList->ShownRows();
+    }
+    const ExportOutcome outcome = ExportUnits(path, rows);
+    if (!outcome.written) {
+        ShowMessage(MSG_EXPORT_FAILED, this, {QDir::toNativeSeparators(path), outcome.error});
+        return;
+    }
+    ShowStatus(LoadString(MSG_EXPORTED).arg(rows.size()).arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace orv

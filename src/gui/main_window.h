@@ -70,6 +70,11 @@ public:
     std::uint32_t IpField(int id) const;
     void SetIpField(int id, std::uint32_t value);
 
+    // Writes the rows the list shows (or every family's units) to a CSV or JSON file and
+    // says so in the status line, or in a message why not. OnExportList asks where first.
+    void OnExportList(bool allFamilies);
+    void ExportList(const QString& path, bool allFamilies);
+
     // --- family and mode buttons ---
     void OnBnClickedFamilyRelay();
     void OnBnClickedFamilyUb();

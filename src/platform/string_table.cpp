@@ -130,6 +130,14 @@ constexpr StringEntry STRING_TABLE[] = {
      "address expires.",
      "저장 전에 이 PC의 ARP 캐시를 비우지 못했습니다(CAP_NET_ADMIN 권한이 필요하며, 이 프로그램은 요청하지 "
      "않습니다). 주소가 바뀐 장비는 그 주소의 이전 ARP 항목이 만료된 뒤에야 연결될 수 있습니다."},
+    {219, "Export the rows shown...", "표시된 행 내보내기..."},
+    {220, "Export every family's units...", "모든 제품군의 장비 내보내기..."},
+    {221, "Export the list", "목록 내보내기"},
+    {222, "CSV for spreadsheets (*.csv)", "스프레드시트용 CSV (*.csv)"},
+    {223, "JSON (*.json)", "JSON (*.json)"},
+    {224, "%1 units exported to %2", "장비 %1대를 %2(으)로 내보냈습니다"},
+    {225, "The list could not be saved to %1: %2. Choose another place, then export again.",
+     "목록을 %1에 저장하지 못했습니다: %2. 다른 위치를 골라 다시 내보내세요."},
 };
 
 } // namespace

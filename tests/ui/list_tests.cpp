@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -217,6 +219,69 @@ private slots:
         QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, alpha);
         QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::clipboard()->text(), copied);
+    }
+
+    // The export writes what the list shows (its order, its filter) or every family's
+    // units in arrival order; a cell a spreadsheet would run as a formula is defused in
+    // CSV, not in JSON.
+    void exportWritesTheRowsShownOrEveryUnit_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("count");
+        const QString header = QStringLiteral("no,family,name,mac,ip,netmask,gateway,dhcp\r\n");
+        auto row = [](int no, const char* name, int mac, const char* ip) {
+            return QStringLiteral("%1,relay,%2,00:1a:2b:3c:4d:%3,%4,255.255.255.0,192.168.0.1,0\r\n")
+                .arg(no)
+                .arg(QLatin1String(name))
+                .arg(mac)
+                .arg(QLatin1String(ip));
+        };
+        QTest::newRow("CSV, rows shown in their order")
+            << "units.csv" << false << "10.0.0.1"
+            << header + row(3, "gamma", 20, "10.0.0.100") + row(1, "beta", 30, "10.0.0.10") << 2;
+        QTest::newRow("CSV, every unit, formula defused")
+            << "all.csv" << true << "10.0.0.1"
+            << header + row(1, "beta", 30, "10.0.0.10") + row(2, "Alpha", 10, "10.0.0.9") +
+                   row(3, "gamma", 20, "10.0.0.100") + row(4, "'=1+2", 40, "10.0.0.50")
+            << 4;
+        QTest::newRow("JSON, the formula as it is")
+            << "units.json" << false << "=1"
+            << QStringLiteral("[\n  {\"no\": \"4\", \"family\": \"relay\", \"name\": \"=1+2\", \"mac\": "
+                              "\"00:1a:2b:3c:4d:40\", \"ip\": \"10.0.0.50\", \"netmask\": \"255.255.255.0\", "
+                              "\"gateway\": \"192.168.0.1\", \"dhcp\": \"0\"}\n]\n")
+            << 1;
+    }
+    void exportWritesTheRowsShownOrEveryUnit() {
+        QFETCH(QString, file);
+        QFETCH(bool, all);
+        QFETCH(QString, filter);
+        QFETCH(QString, content);
+        QFETCH(int, count);
+        CListFixture fx;
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "=1+2"));
+        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        fx.ClickTitle(3);
+        fx.ClickTitle(3); // by IP, descending
+        fx.TypeFilter(filter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        fx.w->ExportList(path, all);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(out.readAll()), content);
+        QCOMPARE(fx.w->StatusText(), QStringLiteral("%1 units exported to %2").arg(count).arg(path));
+    }
+
+    void anExportThatCannotBeWrittenSaysWhy() {
+        CListFixture fx;
+        fx.w->ExportList(QStringLiteral("/nonexistent-dir/units.csv"), false);
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{225});
+        QVERIFY(fx.rec.MessageTexts().front().startsWith(
+            QStringLiteral("The list could not be saved to /nonexistent-dir/units.csv: ")));
+        QVERIFY(fx.rec.MessageTexts().front().endsWith(
+            QStringLiteral(". Choose another place, then export again.")));
     }
 };
 
