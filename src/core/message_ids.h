@@ -106,6 +106,8 @@ enum MessageId : int {
     STR_EXPORT_JSON = 223,
     MSG_EXPORTED = 224,      // %1 count, %2 file
     MSG_EXPORT_FAILED = 225, // %1 file, %2 reason
+    STR_COPY_DIAGNOSTICS = 226,
+    MSG_DIAGNOSTICS_COPIED = 227,
 };
 
 } // namespace orv

@@ -17,6 +17,8 @@
 #include "platform/ui_language.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSysInfo>
 #include <QTreeWidget>
 
 namespace orv {
@@ -221,7 +224,48 @@ void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
         return;
     QMenu menu(this);
     menu.addAction(text, this, [this] { OnAbout(); });
+    menu.addAction(LoadString(STR_COPY_DIAGNOSTICS), this, [this] {
+        QApplication::clipboard()->setText(DiagnosticsText());
+        ShowStatus(LoadString(MSG_DIAGNOSTICS_COPIED));
+    });
     menu.exec(event->globalPos());
+}
+
+QString CZRDetectorDlg::DiagnosticsText() const {
+    QStringList lines;
+    lines << QStringLiteral("%1 %2, Qt %3, %4, kernel %5")
+                 .arg(QApplication::applicationName(), QApplication::applicationVersion(),
+                      QString::fromLatin1(qVersion()), QSysInfo::prettyProductName(),
+                      QSysInfo::kernelVersion());
+    lines << QStringLiteral("Interface: %1; device code page: %2")
+                 .arg(CurrentUiLanguage() == UiLanguage::Korean ? QStringLiteral("Korean")
+                                                                : QStringLiteral("English"),
+                      QString::fromStdString(m_codec.CodePage()));
+    lines << QStringLiteral("Adapter chosen: %1; sockets bound to: %2")
+                 .arg(m_strAdapterIP.isEmpty() ? QStringLiteral("none") : m_strAdapterIP,
+                      m_engine.BoundAddress().empty() ? QStringLiteral("none")
+                                                      : QString::fromStdString(m_engine.BoundAddress()));
+    for (Family f : ALL_FAMILIES) {
+        const CDeviceTable& table = Table(f);
+        int conflicted = 0;
+        for (std::uint32_t i = 0; i < table.Count(); ++i)
+            conflicted += table.Conflicted(i) ? 1 : 0;
+        lines << QStringLiteral("%1 (port %2): socket %3, receiver %4, %5 units, %6 with two answers")
+                     .arg(QString::fromLatin1(Info(f).receiverName))
+                     .arg(Info(f).port)
+                     .arg(m_engine.SocketOpen(f) ? QStringLiteral("open") : QStringLiteral("closed"),
+                          ReceiverRunning(f) ? QStringLiteral("running") : QStringLiteral("stopped"))
+                     .arg(table.Count())
+                     .arg(conflicted);
+    }
+    lines << QStringLiteral("Last bind report: %1")
+                 .arg(m_strBindStatus.isEmpty() ? QStringLiteral("all bound") : m_strBindStatus);
+    lines << QStringLiteral("Status: %1").arg(StatusText());
+    lines << QStringLiteral("Activity: %1").arg(ActivityText());
+    lines << QStringLiteral(
+                 "Diagnostic lines on stderr: %1 (QT_LOGGING_RULES=orvanta.diagnostics.debug=true)")
+                 .arg(DebugOutputEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void CZRDetectorDlg::OnAbout() {

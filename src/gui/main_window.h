@@ -110,6 +110,10 @@ public:
     // What the left part of the status line says the window is doing.
     QString ActivityText() const;
 
+    // What a support request needs: versions, adapter, sockets, counts, the last reports.
+    // Never a password or the access word.
+    QString DiagnosticsText() const;
+
     // Read by tests and the other subsystems.
     CEngine& Engine() { return m_engine; }
     const CDeviceTable& Table(Family f) const { return m_engine.Table(f); }

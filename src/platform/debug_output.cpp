@@ -1,15 +1,21 @@
 #include "platform/debug_output.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
 #include <mutex>
 #include <string>
 
 namespace orv {
 
 namespace {
+Q_LOGGING_CATEGORY(lcDiagnostics, "orvanta.diagnostics", QtInfoMsg)
+
 std::mutex g_mutex;
 std::function<void(std::string_view)> g_sink;
 } // namespace
+
+bool DebugOutputEnabled() {
+    return lcDiagnostics().isDebugEnabled();
+}
 
 void DebugOutput(std::string_view line) {
     std::lock_guard lock(g_mutex);
@@ -17,9 +23,9 @@ void DebugOutput(std::string_view line) {
         g_sink(line);
         return;
     }
-    std::string s(line);
-    s += '\n';
-    std::fputs(s.c_str(), stderr);
+    if (lcDiagnostics().isDebugEnabled())
+        qCDebug(lcDiagnostics).noquote()
+            << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 void SetDebugOutputSink(std::function<void(std::string_view)> sink) {

@@ -138,6 +138,9 @@ constexpr StringEntry STRING_TABLE[] = {
     {224, "%1 units exported to %2", "장비 %1대를 %2(으)로 내보냈습니다"},
     {225, "The list could not be saved to %1: %2. Choose another place, then export again.",
      "목록을 %1에 저장하지 못했습니다: %2. 다른 위치를 골라 다시 내보내세요."},
+    {226, "Copy diagnostics", "진단 정보 복사"},
+    {227, "Diagnostics copied to the clipboard: paste them into your support request.",
+     "진단 정보를 클립보드에 복사했습니다. 지원 요청에 붙여 넣으세요."},
 };
 
 } // namespace

@@ -11,10 +11,15 @@
 #include "test_support.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cerrno>
@@ -240,6 +245,39 @@ private slots:
         w.ShowStatus(QStringLiteral("something newer"));
         w.RecreateSockets();
         QCOMPARE(w.StatusText(), QStringLiteral("something newer"));
+    }
+
+    // Copy diagnostics: what support needs in one paste, never the access word.
+    void diagnosticsNameAdapterSocketsAndCountsButNoSecret() {
+        WriteProfileString(QStringLiteral("Registration"), QStringLiteral("AccessWord"),
+                           QStringLiteral("w0rd-s3cret"));
+        CUnitPeer peer(Family::Relay);
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}).WithStartupSearch());
+        CZRDetectorDlg& w = *fx.w;
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
+        QTRY_COMPARE(w.List()->topLevelItemCount(), 1);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), w.mapToGlobal(QPoint(5, 5)));
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    if (a->text() == QStringLiteral("Copy diagnostics"))
+                        a->trigger();
+                menu->close();
+            }
+        });
+        QApplication::sendEvent(&w, &event);
+        const QString text = QApplication::clipboard()->text();
+        WriteProfileString(QStringLiteral("Registration"), QStringLiteral("AccessWord"), QString());
+        QVERIFY2(text.contains(QStringLiteral("Adapter chosen: 127.0.0.1; sockets bound to: 127.0.0.1\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains(
+            QStringLiteral("(port 2057): socket open, receiver running, 1 units, 0 with two answers\n")));
+        QVERIFY(text.contains(QStringLiteral("Activity: 1 unit\n")));
+        QVERIFY(!text.contains(QStringLiteral("w0rd-s3cret")));
+        QCOMPARE(
+            w.StatusText(),
+            QStringLiteral("Diagnostics copied to the clipboard: paste them into your support request."));
     }
 
     // ---- what the window is doing ----
