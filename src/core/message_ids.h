@@ -108,6 +108,10 @@ enum MessageId : int {
     MSG_EXPORT_FAILED = 225, // %1 file, %2 reason
     STR_COPY_DIAGNOSTICS = 226,
     MSG_DIAGNOSTICS_COPIED = 227,
+    MSG_HINT_USED_BY_UNIT = 228, // %1 address
+    MSG_HINT_USED_BY_PC = 229,   // %1 address
+    MSG_HINT_MASK = 230,         // %1 mask
+    MSG_HINT_GATEWAY = 231,      // %1 gateway, %2 address, %3 mask
 };
 
 } // namespace orv

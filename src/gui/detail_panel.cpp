@@ -105,6 +105,7 @@ void CZRDetectorDlg::OnBnClickedStaDhcp() {
 }
 
 void CZRDetectorDlg::OnLvnItemchangedList(int row) {
+    ClearAddressHints();
     m_selectedRow = row;
     m_selectedMac = {};
     for (Family f : ALL_FAMILIES)
@@ -180,6 +181,7 @@ void CZRDetectorDlg::OnBnClickedDhcp() {
         EnableAddressFields(false);
         for (int id : ADDRESS_FIELDS)
             SetIpField(id, 0);
+        ClearAddressHints(); // the DHCP server gives the addresses
         return;
     }
     EnableAddressFields(true);

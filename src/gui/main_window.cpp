@@ -55,6 +55,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, this);
     m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
+    ConnectAddressHints();
     ConnectEngine();
 }
 

@@ -75,6 +75,12 @@ public:
     void OnExportList(bool allFamilies);
     void ExportList(const QString& path, bool allFamilies);
 
+    // Marks the address fields and says in the status line when the address typed is used
+    // by another listed unit or this PC, the mask has holes or the gateway lies outside the
+    // subnet; hints only, Save is not affected. Cleared when another unit is shown.
+    void UpdateAddressHints();
+    void ClearAddressHints();
+
     // --- family and mode buttons ---
     void OnBnClickedFamilyRelay();
     void OnBnClickedFamilyUb();
@@ -142,6 +148,7 @@ protected:
 
 private:
     void ConnectHandlers();
+    void ConnectAddressHints();
     void CreateStatusLine();
     void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
@@ -192,6 +199,8 @@ private:
     QElapsedTimer m_arpFlushClock;
     // A record waits for that pause to end.
     bool m_sendPending = false;
+    // The address hint the status line shows, if any.
+    QString m_addressHintStatus;
     // The status line said that this process may not clear the ARP cache.
     bool m_arpFlushNoticeShown = false;
     // The searches an acknowledgement brings, 30 ms and a second later, without holding

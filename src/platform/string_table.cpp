@@ -141,6 +141,12 @@ constexpr StringEntry STRING_TABLE[] = {
     {226, "Copy diagnostics", "진단 정보 복사"},
     {227, "Diagnostics copied to the clipboard: paste them into your support request.",
      "진단 정보를 클립보드에 복사했습니다. 지원 요청에 붙여 넣으세요."},
+    {228, "%1 is already used by another listed unit", "%1은(는) 목록의 다른 장비가 이미 쓰고 있습니다"},
+    {229, "%1 is this PC's own address", "%1은(는) 이 PC의 주소입니다"},
+    {230, "The mask %1 has gaps: its 1 bits must all come first",
+     "서브넷 마스크 %1에 빈틈이 있습니다. 1 비트가 모두 앞에 와야 합니다"},
+    {231, "The gateway %1 is outside the subnet of %2 with mask %3",
+     "게이트웨이 %1이(가) %2/%3 서브넷 밖에 있습니다"},
 };
 
 } // namespace
