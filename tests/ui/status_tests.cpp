@@ -5,6 +5,7 @@
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_template.h"
 #include "gui/main_window.h"
+#include "platform/adapter_query.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -278,6 +280,50 @@ private slots:
         QCOMPARE(
             w.StatusText(),
             QStringLiteral("Diagnostics copied to the clipboard: paste them into your support request."));
+    }
+
+    // ---- hints while addresses are typed ----
+
+    void addressHintsMarkTheFieldAndSayWhy_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed"); // the last octet
+        QTest::addColumn<QString>("said");
+        QTest::newRow("another unit's address") << int(IDC_IP) << "2"
+                                                << "10.0.0.2 is already used by another listed unit";
+        QTest::newRow("this PC's address") << int(IDC_IP) << "9"
+                                           << "10.0.0.9 is this PC's own address";
+        QTest::newRow("mask with gaps") << int(IDC_NETMASK) << "255"
+                                        << "The mask 255.255.0.255 has gaps: its 1 bits must all come first";
+        QTest::newRow("free address") << int(IDC_IP) << "77"
+                                      << "";
+    }
+    void addressHintsMarkTheFieldAndSayWhy() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        CUnitsFixture fx(Family::Ub);
+        CZRDetectorDlg& w = *fx.w;
+        fx.List({UbUnit(1, {10, 0, 0, 1}), UbUnit(2, {10, 0, 0, 2})});
+        fx.Select(0);
+        ShowActive(w);
+        SetAdapterQueryOverride([] { return std::vector<AdapterInfo>{{"pc", "10.0.0.9", {}}}; });
+        // 10.0.0.x/16 via 10.0.0.254; the mask case types the mask's last octet.
+        w.controlAs<CIpAddressCtrl>(IDC_NETMASK)->SetAddress(0xFFFF0000);
+        w.controlAs<CIpAddressCtrl>(IDC_GATEWAY)->SetAddress(0x0A0000FE);
+        QLineEdit* last = w.controlAs<CIpAddressCtrl>(field)->OctetField(3);
+        last->setFocus();
+        last->selectAll();
+        QTest::keyClicks(last, typed);
+        SetAdapterQueryOverride({});
+        auto* ctrl = w.controlAs<CIpAddressCtrl>(field);
+        QCOMPARE(w.StatusText(), said);
+        QCOMPARE(ctrl->toolTip(), said);
+        QCOMPARE(last->accessibleDescription(), said);
+        QCOMPARE(last->palette().color(QPalette::Base) != w.palette().color(QPalette::Base), !said.isEmpty());
+        // Another unit shown: the marks go.
+        fx.Select(1);
+        QCOMPARE(ctrl->toolTip(), QString());
+        QCOMPARE(w.StatusText(), QString());
     }
 
     // ---- what the window is doing ----
