@@ -35,7 +35,7 @@ void CActivityStatus::Show(const QString& text) {
 void CActivityStatus::SearchStarted(Family family, const QString& familyName, const QString& adapter) {
     m_noAnswer.stop();
     m_searched = family;
-    m_adapter = adapter;
+    m_adapter = adapter.isEmpty() ? LoadString(STR_NO_ADAPTER) : adapter;
     if (m_save) {
         // The searches between a save and the one it waits for keep its countdown; the
         // one it waits for says whom it looks for.
@@ -44,7 +44,7 @@ void CActivityStatus::SearchStarted(Family family, const QString& familyName, co
         return;
     }
     m_holdResult = false;
-    Show(LoadString(MSG_SEARCHING).arg(familyName, adapter.isEmpty() ? LoadString(STR_NO_ADAPTER) : adapter));
+    Show(LoadString(MSG_SEARCHING).arg(familyName, m_adapter));
 }
 
 void CActivityStatus::SearchDone(Family family) {
