@@ -87,21 +87,21 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             value = a.substr(eq + 1);
             hasValue = true;
         }
-        const auto spec =
+        const auto known =
             std::find_if(OPTIONS.begin(), OPTIONS.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == OPTIONS.end() || !(spec->commands & bit) ||
-            (o.command.empty() && spec->name != "--help" && spec->name != "-h" &&
-             spec->name != "--version")) {
+        if (known == OPTIONS.end() || !(known->commands & bit) ||
+            (o.command.empty() && known->name != "--help" && known->name != "-h" &&
+             known->name != "--version")) {
             out.error = Tr(Text::UnknownOption, {name});
             return out;
         }
-        if (spec->takesValue && !hasValue) {
+        if (known->takesValue && !hasValue) {
             if (i + 1 >= args.size()) {
                 out.error = Tr(Text::OptionNeedsValue, {name});
                 return out;
             }
             value = args[++i];
-        } else if (!spec->takesValue && hasValue) {
+        } else if (!known->takesValue && hasValue) {
             out.error = Tr(Text::UnknownOption, {a});
             return out;
         }
