@@ -18,8 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace orv {
 
@@ -154,7 +156,7 @@ bool IsEnterKey(const QEvent* event) {
 
 } // namespace
 
-CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent)
+CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent, DialogSizing sizing)
     : QDialog(parent), m_nTemplateId(tpl.id) {
     InstallAccessibleWidgets();
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
@@ -176,8 +178,52 @@ CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent)
     m_nBaseUnitX = qMax(1, (lettersWidth / 26 + 1) / 2);
     m_nBaseUnitY = qMax(1, fm.height());
 
-    BuildControls(tpl);
-    setFixedSize(DialogUnitsToPixels(0, 0, tpl.width, tpl.height).size());
+    m_templateSize = DialogUnitsToPixels(0, 0, tpl.width, tpl.height).size();
+    if (sizing == DialogSizing::Fixed) {
+        BuildControls(tpl, this);
+        setFixedSize(m_templateSize);
+        return;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroller"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the tab order runs through the controls only
+    m_scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    page->setMinimumSize(m_templateSize);
+    m_scroll->setWidget(page);
+    BuildControls(tpl, page);
+    page->installEventFilter(this);
+    layout->addWidget(m_scroll);
+    resize(m_templateSize);
+}
+
+void CDialogBase::SetGrowingControl(int id) {
+    m_growing = control(id);
+    GrowPage();
+}
+
+void CDialogBase::GrowPage() {
+    if (!m_page || m_page == this || !m_growing)
+        return;
+    const QSize room = (m_page->size() - m_templateSize).expandedTo(QSize(0, 0));
+    const QSize step = room - m_grownBy;
+    if (step.isNull())
+        return;
+    m_grownBy = room;
+    // Steps rather than places: whatever moved a control since keeps its offset.
+    const int growingBottom = m_templateRects.value(m_growing).bottom();
+    for (auto it = m_templateRects.cbegin(); it != m_templateRects.cend(); ++it) {
+        QWidget* w = it.key();
+        if (w == m_growing)
+            w->resize(w->size() + step);
+        else if (it.value().top() > growingBottom)
+            w->move(w->pos() + QPoint(0, step.height()));
+    }
 }
 
 QRect CDialogBase::DialogUnitsToPixels(int x, int y, int w, int h) const {
@@ -189,7 +235,8 @@ QRect CDialogBase::DialogUnitsToPixels(int x, int y, int w, int h) const {
     return QRect(left, top, right - left, bottom - top);
 }
 
-void CDialogBase::BuildControls(const DialogTemplate& tpl) {
+void CDialogBase::BuildControls(const DialogTemplate& tpl, QWidget* page) {
+    m_page = page;
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
     QButtonGroup* radioGroup = nullptr;
     QList<QWidget*> frames;
@@ -197,7 +244,7 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
     int index = 0;
     for (const ControlSpec& ctl : tpl.controls) {
         const QString label = Utf8(korean ? ctl.korean : ctl.english);
-        QWidget* w = CreateControl(ctl, label, this);
+        QWidget* w = CreateControl(ctl, label, page);
         w->setObjectName(ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index)
                                            : QStringLiteral("ctl%1").arg(ctl.id));
         if (previousStatic && TakesNameFromLabel(ctl.kind)) {
@@ -213,6 +260,7 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl) {
         if (ctl.kind == CtlKind::DropList) // the template height includes the opened list
             rect.setHeight(qMin(rect.height(), w->sizeHint().height()));
         w->setGeometry(rect);
+        m_templateRects.insert(w, rect);
 
         // A group flag closes the running radio group; a radio starts one when none runs.
         if (ctl.flags & CTL_GROUP)
@@ -400,6 +448,8 @@ bool CDialogBase::HandleEnter() {
 }
 
 bool CDialogBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page && m_page != this && event->type() == QEvent::Resize)
+        GrowPage();
     if (IsEnterKey(event))
         return HandleEnter();
     return QDialog::eventFilter(watched, event);

@@ -12,13 +12,20 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QScrollArea;
 
 namespace orv {
+
+// Fixed: the dialog has the template's size. Resizable: the template's controls sit on a page
+// in a scroll area that fills the dialog's layout; a window smaller than the template scrolls,
+// and the room of a larger one goes to the growing control (SetGrowingControl).
+enum class DialogSizing { Fixed, Resizable };
 
 class CDialogBase : public QDialog {
     Q_OBJECT
 public:
-    explicit CDialogBase(const DialogTemplate& tpl, QWidget* parent = nullptr);
+    explicit CDialogBase(const DialogTemplate& tpl, QWidget* parent = nullptr,
+                         DialogSizing sizing = DialogSizing::Fixed);
 
     int TemplateId() const { return m_nTemplateId; }
 
@@ -40,8 +47,16 @@ public:
     QString ControlText(int id) const;
 
     QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
+    // The template's extent in pixels.
+    QSize TemplateSize() const { return m_templateSize; }
+    // Resizable dialogs: the scroll area holding the controls (nullptr for fixed ones).
+    QScrollArea* ScrollArea() const { return m_scroll; }
 
 protected:
+    // Resizable dialogs: control `id` takes the extra width and height of a window larger than
+    // the template; the controls below it move down with its bottom edge, the others stay.
+    void SetGrowingControl(int id);
+
     // Called when Enter or Return is pressed anywhere in the dialog; `focus` is the widget that
     // has the keyboard focus. Enter is swallowed whatever this returns, so it never presses a
     // button nor closes the dialog; return true when the key was acted on.
@@ -51,7 +66,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildControls(const DialogTemplate& tpl);
+    void BuildControls(const DialogTemplate& tpl, QWidget* page);
+    // Hands the page's room beyond the template to the growing control.
+    void GrowPage();
     bool HandleEnter();
     // Names `w` for screen readers from its spoken-name pattern and its label's current text.
     void UpdateSpokenName(QWidget* w);
@@ -61,6 +78,12 @@ private:
     int m_nTemplateId;
     int m_nBaseUnitX = 1; // average character width in pixels
     int m_nBaseUnitY = 1; // line height in pixels
+    QSize m_templateSize;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;              // the controls' parent: the dialog or its scrolled page
+    QHash<QWidget*, QRect> m_templateRects; // where the template puts each control
+    QWidget* m_growing = nullptr;
+    QSize m_grownBy{0, 0}; // the room already handed to the growing control
     QHash<int, QWidget*> m_controls;
     QHash<int, QButtonGroup*> m_radioGroups; // control id of a radio button -> its group
     QHash<QWidget*, QString> m_spokenNames;  // control -> its name pattern, "%1" for the label

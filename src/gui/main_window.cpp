@@ -43,13 +43,14 @@ QString DeviceCodePage() {
 } // namespace
 
 CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
-    : CDialogBase(MAIN_TEMPLATE, parent), m_codec(DeviceCodePage().toStdString()) {
+    : CDialogBase(MAIN_TEMPLATE, parent, DialogSizing::Resizable), m_codec(DeviceCodePage().toStdString()) {
     m_searchTimer.setSingleShot(true);
     m_relayRefreshTimer.setSingleShot(true);
-    // A top-level window of its own: minimisable, with its own task-bar entry.
+    // A top-level window of its own: minimisable, maximisable, with its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     CreateStatusLine();
+    SetGrowingControl(IDC_LIST); // a larger window shows more units; the panel keeps its layout
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
     m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, this);
@@ -129,6 +130,7 @@ void CZRDetectorDlg::ConnectHandlers() {
 }
 
 bool CZRDetectorDlg::OnInitDialog() {
+    RestorePlacement();
     // Buyer placeholder: grey "BUYER" over the hidden buyer edit.
     if (auto* hint = controlAs<CMyColorEdit>(IDC_BUYER_HINT); hint && hint->Mode() == 0)
         hint->SetTextColor(QColor(205, 205, 205));
@@ -205,6 +207,7 @@ void CZRDetectorDlg::OnBnClickedClose() {
 }
 
 void CZRDetectorDlg::done(int result) {
+    SavePlacement();
     // Escape and the close box end the window without the Close button's steps; the
     // receivers are stopped and the sockets closed here all the same.
     if (!m_closed) {

@@ -150,6 +150,9 @@ private:
     void ConnectHandlers();
     void ConnectAddressHints();
     void CreateStatusLine();
+    // Where the window was and how large, as the user left it, never larger than the screen.
+    void RestorePlacement();
+    void SavePlacement() const;
     void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     // Search, the family buttons, the adapter list and Change Password are off while a

@@ -6,15 +6,15 @@
 #include "platform/string_table.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 
 namespace orv {
 
 void CZRDetectorDlg::CreateStatusLine() {
-    const QSize templateSize = size();
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusLine"));
-    m_statusBar->setSizeGripEnabled(false); // the window has a fixed size
+    m_statusBar->setSizeGripEnabled(false); // the window's edges resize it
     m_statusBar->setAccessibleName(LoadString(STR_STATUS_LINE));
 
     // Left: what the window is doing (searching, units found, a save's fate); right:
@@ -42,9 +42,8 @@ void CZRDetectorDlg::CreateStatusLine() {
     // Until there is a notice, the activity has the whole line.
     m_statusLabel->hide();
 
-    const int height = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, templateSize.height(), templateSize.width(), height);
-    setFixedSize(templateSize.width(), templateSize.height() + height);
+    layout()->addWidget(m_statusBar);
+    resize(TemplateSize().width(), TemplateSize().height() + m_statusBar->sizeHint().height());
 }
 
 void CZRDetectorDlg::ShowStatus(const QString& text) {

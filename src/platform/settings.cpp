@@ -108,4 +108,10 @@ QVariant ReadSetting(const QString& key, const QVariant& defaultValue) {
     return s.value(key, defaultValue);
 }
 
+void WriteSetting(const QString& key, const QVariant& value) {
+    auto s = Store();
+    KeepPrivate(s.fileName(), true);
+    s.setValue(key, value);
+}
+
 } // namespace orv

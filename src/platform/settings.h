@@ -21,6 +21,7 @@ QString ReadProfileString(const QString& section, const QString& entry);
 void WriteProfileString(const QString& section, const QString& entry, const QString& value);
 // Other settings, with their built-in default.
 QVariant ReadSetting(const QString& key, const QVariant& defaultValue);
+void WriteSetting(const QString& key, const QVariant& value);
 
 struct SettingsProblem {
     int messageId = 0; // 0: the file is fine (or absent)

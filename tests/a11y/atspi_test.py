@@ -167,11 +167,22 @@ class Program:
     def controls(self):
         """(role, name, object) of the window's controls and of the octets inside address fields."""
         found = []
-        for child in self.window:
-            role = child.getRoleName()
-            found.append((role, child.name, child))
-            if role == "filler":
-                found.extend((octet.getRoleName(), octet.name, octet) for octet in child)
+
+        def walk(parent):
+            for child in parent:
+                role = child.getRoleName()
+                if role == "filler" and not child.name:
+                    # The scroll area and the page the controls scroll on in a small window:
+                    # unnamed, so screen readers pass through them; so does this.
+                    walk(child)
+                    continue
+                if role == "scroll bar":
+                    continue
+                found.append((role, child.name, child))
+                if role == "filler":
+                    found.extend((octet.getRoleName(), octet.name, octet) for octet in child)
+
+        walk(self.window)
         return found
 
     def find(self, role, name, controls):

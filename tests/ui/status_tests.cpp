@@ -40,7 +40,7 @@ QWidget* TemplateWidget(CZRDetectorDlg& w, int index) {
     const ControlSpec& ctl = MAIN_TEMPLATE.controls[static_cast<std::size_t>(index)];
     const QString name =
         ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index) : QStringLiteral("ctl%1").arg(ctl.id);
-    return w.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    return w.findChild<QWidget*>(name);
 }
 
 const AdapterInfo LOOPBACK_ADAPTER{
@@ -106,6 +106,8 @@ private slots:
 
     void statusLineSitsBelowTheTemplateAndShowsText() {
         CZRDetectorDlg w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* bar = w.findChild<QStatusBar*>();
         QVERIFY(bar);
         // The template's controls keep their places; the line takes the room below them.
@@ -115,7 +117,8 @@ private slots:
             QWidget* widget = TemplateWidget(w, i);
             QVERIFY(widget);
             QCOMPARE(widget->pos(), w.DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h).topLeft());
-            QVERIFY2(widget->geometry().bottom() < bar->geometry().top(), qPrintable(widget->objectName()));
+            const QRect inWindow(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+            QVERIFY2(inWindow.bottom() < bar->geometry().top(), qPrintable(widget->objectName()));
         }
         QCOMPARE(bar->geometry().top(), templateRect.bottom() + 1);
         QCOMPARE(bar->geometry().left(), 0);
