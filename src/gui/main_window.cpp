@@ -52,7 +52,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     CreateStatusLine();
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
-    m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, this);
+    m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, m_codec, this);
+    CreateSaveLogCommand();
     m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
     ConnectAddressHints();
@@ -60,6 +61,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
 }
 
 CZRDetectorDlg::~CZRDetectorDlg() {
+    m_activity->WindowClosing();
     // Whatever way the window ended, nothing may keep running behind it.
     if (!m_closed)
         StopReceiversAndCloseSockets(200);
@@ -212,6 +214,8 @@ void CZRDetectorDlg::done(int result) {
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }
+    // A save still waiting for its unit will not be judged: its line says so.
+    m_activity->WindowClosing();
     // A registration still on its way would answer into a closed window.
     m_registrationPanel->Cancel();
     CDialogBase::done(result);
@@ -229,6 +233,7 @@ void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
         QApplication::clipboard()->setText(DiagnosticsText());
         ShowStatus(LoadString(MSG_DIAGNOSTICS_COPIED));
     });
+    menu.addAction(m_saveLogAction);
     menu.exec(event->globalPos());
 }
 

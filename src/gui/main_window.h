@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QItemSelection;
 class QLabel;
 class QStatusBar;
@@ -108,6 +109,8 @@ public:
     void OnBnClickedClose();
     void OnTimer();
     void OnAbout();
+    // The save log's viewer (context menu, Ctrl+L).
+    void OnSaveLog();
 
     // --- status line ---
     // Replaces the text of the status line at the bottom of the window.
@@ -150,6 +153,7 @@ private:
     void ConnectHandlers();
     void ConnectAddressHints();
     void CreateStatusLine();
+    void CreateSaveLogCommand();
     void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     // Search, the family buttons, the adapter list and Change Password are off while a
@@ -226,6 +230,7 @@ private:
     QLabel* m_statusLabel = nullptr;
     QLabel* m_activityLabel = nullptr;
     CActivityStatus* m_activity = nullptr;
+    QAction* m_saveLogAction = nullptr;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
 
