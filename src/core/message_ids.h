@@ -112,6 +112,26 @@ enum MessageId : int {
     MSG_HINT_USED_BY_PC = 229,   // %1 address
     MSG_HINT_MASK = 230,         // %1 mask
     MSG_HINT_GATEWAY = 231,      // %1 gateway, %2 address, %3 mask
+
+    // The save log and its viewer.
+    STR_SAVE_LOG_MENU = 232,
+    STR_SAVE_LOG_TITLE = 233,   // the viewer's title and the name of its entries
+    STR_LOG_ANOTHER_SAVE = 234, // a result in the viewer
+    STR_SAVE_LOG_EMPTY = 235,
+    STR_SAVE_LOG_EXPORT = 236, // buttons
+    STR_SAVE_LOG_CLOSE = 237,
+    STR_SAVE_LOG_EXPORT_TITLE = 238,  // the save dialog
+    STR_SAVE_LOG_JSONL = 239,         // its file type besides CSV
+    MSG_SAVE_LOG_EXPORTED = 240,      // %1 count, %2 file
+    MSG_SAVE_LOG_EXPORT_FAILED = 241, // %1 file, %2 reason
+    MSG_SAVE_LOG_NOT_WRITTEN = 242,   // %1 file, %2 reason
+    MSG_SAVE_LOG_NOT_READ = 243,      // %1 file, %2 reason
+    STR_LOG_CONFIRMED = 244,          // results in the viewer
+    STR_LOG_NO_ANSWER = 245,
+    STR_LOG_NOT_TAKEN = 246, // %1 field names
+    STR_LOG_FAMILY_CHANGED = 247,
+    STR_LOG_WINDOW_CLOSED = 248,
+    STR_LOG_CHANGED = 249, // a secret field that changed
 };
 
 } // namespace orv

@@ -1,7 +1,9 @@
 #include "core/save_confirm.h"
 
+#include "core/formats.h"
 #include "core/relay_records.h"
 #include "core/ub_records.h"
+#include "core/unit_fields.h"
 
 #include <algorithm>
 
@@ -10,8 +12,11 @@ namespace orv {
 namespace {
 
 enum class Kind {
-    Bytes,   // compared byte for byte
+    Flag, // compared byte for byte; the kinds up to Auth differ only in how they are shown
+    Mode,
+    Auth,
     Text,    // compared up to the first NUL
+    Secret,  // a text never shown, not even in the save log
     Address, // an address DHCP gives: not compared while `dhcpOffset` is on in the record sent
     Port,    // a device's relay port: a find record carries it most significant byte first, a set
              // record least significant first
@@ -36,9 +41,9 @@ constexpr Field UB_FIELDS[] = {
     {"ip", ub::IP, 4, Kind::Address, ub::DHCP},
     {"netmask", ub::NETMASK, 4, Kind::Address, ub::DHCP},
     {"gateway", ub::GATEWAY, 4, Kind::Address, ub::DHCP},
-    {"dhcp", ub::DHCP, 1, Kind::Bytes},
+    {"dhcp", ub::DHCP, 1, Kind::Flag},
     {"relay1", ub::RELAY1_ADDR, ub::ADDR_SIZE, Kind::Text},
-    {"mode", ub::MODE, 1, Kind::Bytes},
+    {"mode", ub::MODE, 1, Kind::Mode},
     {"port", ub::RELAY_PORT, 2, Kind::Port},
     {"name", ub::NAME, ub::NAME_SIZE, Kind::Text},
 };
@@ -49,18 +54,18 @@ constexpr Field UB2_FIELDS[] = {
 };
 
 constexpr Field UB3_FIELDS[] = {
-    {"ap", ub::AP_ENABLED, 1, Kind::Bytes},
-    {"ap-auth", ub::AP_AUTH, 1, Kind::Bytes},
+    {"ap", ub::AP_ENABLED, 1, Kind::Flag},
+    {"ap-auth", ub::AP_AUTH, 1, Kind::Auth},
     {"ap-ssid", ub::AP_SSID, ub::WIFI_TEXT_SIZE, Kind::Text},
-    {"ap-password", ub::AP_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Text},
-    {"sta", ub::STA_ENABLED, 1, Kind::Bytes},
-    {"sta-auth", ub::STA_AUTH, 1, Kind::Bytes},
+    {"ap-password", ub::AP_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Secret},
+    {"sta", ub::STA_ENABLED, 1, Kind::Flag},
+    {"sta-auth", ub::STA_AUTH, 1, Kind::Auth},
     {"sta-ssid", ub::STA_SSID, ub::WIFI_TEXT_SIZE, Kind::Text},
-    {"sta-password", ub::STA_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Text},
+    {"sta-password", ub::STA_PASSWORD, ub::WIFI_TEXT_SIZE, Kind::Secret},
     {"sta-ip", ub::STA_IP, 4, Kind::Address, ub::STA_DHCP},
     {"sta-netmask", ub::STA_NETMASK, 4, Kind::Address, ub::STA_DHCP},
     {"sta-gateway", ub::STA_GATEWAY, 4, Kind::Address, ub::STA_DHCP},
-    {"sta-dhcp", ub::STA_DHCP, 1, Kind::Bytes},
+    {"sta-dhcp", ub::STA_DHCP, 1, Kind::Flag},
 };
 
 std::vector<Field> FieldsOf(Family family) {
@@ -79,7 +84,7 @@ std::vector<std::uint8_t> Value(const Field& f, std::span<const std::uint8_t> r,
     if (f.offset > r.size() || f.size > r.size() - f.offset)
         return {};
     auto bytes = r.subspan(f.offset, f.size);
-    if (f.kind == Kind::Text)
+    if (f.kind == Kind::Text || f.kind == Kind::Secret)
         bytes =
             bytes.first(static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin()));
     std::vector<std::uint8_t> v(bytes.begin(), bytes.end());
@@ -106,7 +111,53 @@ bool Changed(Family family, const Field& f, std::span<const std::uint8_t> before
     return Value(f, before, false) != Value(f, sent, true);
 }
 
+// A field's value as the list and the export show it; `v` is what Value() read.
+std::string Shown(const Field& f, const std::vector<std::uint8_t>& v, std::span<const std::uint8_t> r,
+                  const CTextCodec& codec) {
+    if (v.empty())
+        return {};
+    switch (f.kind) {
+    case Kind::Flag:
+        return std::to_string(v[0]);
+    case Kind::Mode:
+        return ModeText(v[0]);
+    case Kind::Auth:
+        return AuthText(v[0]);
+    case Kind::Text:
+        // Erased storage reads as empty, as the list and the panel read it.
+        return ub::ReadsAsEmpty(r.subspan(f.offset, f.size)) ? std::string() : codec.Decode(v);
+    case Kind::Address:
+        return Ipv4Text(v);
+    case Kind::Port:
+        return std::to_string((v[0] << 8) | v[1]);
+    case Kind::Secret:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+std::vector<FieldChange> ChangedValues(Family family, std::span<const std::uint8_t> before,
+                                       std::span<const std::uint8_t> sent, const CTextCodec& codec) {
+    std::vector<FieldChange> changes;
+    if (family == Family::Relay) {
+        const bool was = before.size() > relay::DHCP && RelayDhcpOn(before);
+        if (RelayDhcpSent(sent) != was)
+            changes.push_back({"dhcp", was ? "1" : "0", was ? "0" : "1"});
+    }
+    for (const Field& f : FieldsOf(family)) {
+        if (!Changed(family, f, before, sent))
+            continue;
+        if (f.kind == Kind::Secret) {
+            changes.push_back({f.name, std::nullopt, std::nullopt});
+            continue;
+        }
+        changes.push_back({f.name, Shown(f, Value(f, before, false), before, codec),
+                           Shown(f, Value(f, sent, true), sent, codec)});
+    }
+    return changes;
+}
 
 std::vector<std::string> ChangedFields(Family family, std::span<const std::uint8_t> before,
                                        std::span<const std::uint8_t> sent) {
@@ -140,7 +191,7 @@ SaveConfirmation ConfirmPasswordChange(std::span<const std::uint8_t> sent,
     SaveConfirmation c;
     if (after.empty())
         return c;
-    const Field password{"password", ub::PASSWORD, ub::PASSWORD_SIZE, Kind::Text};
+    const Field password{"password", ub::PASSWORD, ub::PASSWORD_SIZE, Kind::Secret};
     if (Value(password, after, false) != Value(password, sent, false))
         c.differing.emplace_back(password.name);
     c.outcome =

@@ -5,8 +5,10 @@
 // DHCP on, the addresses the DHCP server gives (address, mask, gateway) are not compared,
 // only the DHCP flag. Wi-Fi keys compare like texts (they are never shown).
 #include "core/families.h"
+#include "core/text_codec.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,5 +37,19 @@ SaveConfirmation ConfirmPasswordChange(std::span<const std::uint8_t> sent,
 // names as ConfirmSave's), for the save log.
 std::vector<std::string> ChangedFields(Family family, std::span<const std::uint8_t> before,
                                        std::span<const std::uint8_t> sent);
+
+// One field a save changes, with its value before and as sent, shown as the list and the
+// export show them (addresses dotted, flags 0/1, modes and authentications by name, texts
+// decoded). A secret (a password, a Wi-Fi key) has neither value: only that it changed.
+struct FieldChange {
+    std::string field;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    bool operator==(const FieldChange&) const = default;
+};
+
+// ChangedFields with the values, for the save log.
+std::vector<FieldChange> ChangedValues(Family family, std::span<const std::uint8_t> before,
+                                       std::span<const std::uint8_t> sent, const CTextCodec& codec);
 
 } // namespace orv

@@ -3,9 +3,11 @@
 #include "core/formats.h"
 #include "core/save_confirm.h"
 #include "gui/device_list.h"
+#include "platform/save_log_file.h"
 #include "platform/sleep.h"
 #include "platform/string_table.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QStringList>
 #include <QTreeWidget>
@@ -13,8 +15,9 @@
 
 namespace orv {
 
-CActivityStatus::CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list, QObject* parent)
-    : QObject(parent), m_label(label), m_engine(engine), m_list(list) {
+CActivityStatus::CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list,
+                                 const CTextCodec& codec, QObject* parent)
+    : QObject(parent), m_label(label), m_engine(engine), m_list(list), m_codec(codec) {
     for (QTimer* t : {&m_noAnswer, &m_saveWait, &m_judge})
         t->setSingleShot(true);
     connect(&m_noAnswer, &QTimer::timeout, this, [this] { OnNoAnswer(); });
@@ -86,6 +89,8 @@ void CActivityStatus::Sent(Family family, SendKind kind, std::span<const std::ui
                            std::span<const std::uint8_t> sent, int waitMs) {
     m_noAnswer.stop();
     m_judge.stop();
+    if (m_save)
+        Log(*m_save, SaveLogResult::AnotherSave);
     PendingSave save;
     save.family = family;
     save.kind = kind;
@@ -93,6 +98,8 @@ void CActivityStatus::Sent(Family family, SendKind kind, std::span<const std::ui
     save.sent.assign(sent.begin(), sent.end());
     std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(Info(family).macOffset), 6, save.mac.begin());
     save.macText = QString::fromStdString(MacText(save.mac, true));
+    save.changes =
+        kind == SendKind::Password ? PasswordChangeFields() : ChangedValues(family, before, sent, m_codec);
     m_save = std::move(save);
     m_holdResult = false;
     m_saveWait.start(waitMs);
@@ -119,11 +126,36 @@ void CActivityStatus::SaveSearchStarting() {
 }
 
 void CActivityStatus::FamilyChanged(Family family) {
-    if (m_save && m_save->family != family) {
-        m_save.reset();
-        m_tick.stop();
-        m_judge.stop();
-    }
+    if (m_save && m_save->family != family)
+        Abandon(SaveLogResult::FamilyChanged);
+}
+
+void CActivityStatus::WindowClosing() {
+    if (m_save)
+        Abandon(SaveLogResult::WindowClosed);
+}
+
+void CActivityStatus::Abandon(SaveLogResult why) {
+    const PendingSave save = std::move(*m_save);
+    m_save.reset();
+    m_tick.stop();
+    m_judge.stop();
+    Log(save, why);
+}
+
+void CActivityStatus::Log(const PendingSave& save, SaveLogResult result, std::vector<std::string> differing) {
+    SaveLogEntry entry;
+    entry.time = SaveLogTime();
+    entry.family = save.family;
+    entry.mac = save.macText.toStdString();
+    entry.event = save.kind == SendKind::Password ? SaveLogEvent::PasswordChange : SaveLogEvent::Save;
+    entry.result = result;
+    entry.differing = std::move(differing);
+    entry.changes = save.changes;
+    const SaveLogWrite write = AppendSaveLogLine(SaveLogLine(entry));
+    if (!write.written)
+        emit saveLogFailed(
+            LoadString(MSG_SAVE_LOG_NOT_WRITTEN).arg(QDir::toNativeSeparators(SaveLogPath()), write.error));
 }
 
 int CActivityStatus::FindUnit(Family family, std::span<const std::uint8_t, 6> mac) const {
@@ -153,8 +185,9 @@ void CActivityStatus::CheckSave(bool final) {
     }
     if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
         return; // the wait is not over
-    const QString mac = m_save->macText;
-    const SendKind kind = m_save->kind;
+    const PendingSave save = std::move(*m_save);
+    const QString mac = save.macText;
+    const SendKind kind = save.kind;
     m_save.reset();
     m_judge.stop();
     m_holdResult = true;
@@ -173,6 +206,12 @@ void CActivityStatus::CheckSave(bool final) {
         break;
     }
     }
+    using O = SaveConfirmation::Outcome;
+    Log(save,
+        c.outcome == O::Confirmed  ? SaveLogResult::Confirmed
+        : c.outcome == O::NotFound ? SaveLogResult::NoAnswer
+                                   : SaveLogResult::NotTaken,
+        c.differing);
     if (unit >= 0)
         if (QTreeWidgetItem* item = m_list.Widget()->topLevelItem(m_list.RowOfUnit(unit)))
             m_list.Widget()->scrollToItem(item);

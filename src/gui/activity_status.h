@@ -3,9 +3,12 @@
 // says which family is being searched on which adapter, then how many units answered, or
 // a hint with the usual causes when none did; after a save it counts down the wait for
 // the unit, and once the unit answered the search that follows, says whether it reports
-// what was sent, with its row scrolled into view.
+// what was sent, with its row scrolled into view. Each save's fate, decided or abandoned,
+// goes to the save log.
 #include "core/datagrams.h"
 #include "core/families.h"
+#include "core/save_log.h"
+#include "core/text_codec.h"
 #include "engine/engine.h"
 
 #include <QObject>
@@ -23,7 +26,8 @@ class CDeviceList;
 class CActivityStatus : public QObject {
     Q_OBJECT
 public:
-    CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list, QObject* parent);
+    CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list, const CTextCodec& codec,
+                    QObject* parent);
 
     // The family on screen is being searched for through `adapter`.
     void SearchStarted(Family family, const QString& familyName, const QString& adapter);
@@ -39,12 +43,18 @@ public:
     void SaveSearchStarting();
     // The user turned to another family: a save of the one before is not looked at again.
     void FamilyChanged(Family family);
+    // The window is closing: a save still waiting is logged as not confirmed.
+    void WindowClosing();
 
     QString Text() const;
 
     // How long after a search went out the answers are awaited before saying that none
     // came, and before judging a save (unscaled milliseconds).
     static constexpr int ANSWER_WAIT_MS = 3000;
+
+signals:
+    // The save log could not be written; the text says so and what to do.
+    void saveLogFailed(const QString& notice);
 
 private:
     struct PendingSave {
@@ -55,6 +65,7 @@ private:
         Bytes sent;
         bool searching = false; // the search it waits for has started
         QString macText;
+        std::vector<FieldChange> changes; // for the save log, taken when it was sent
     };
 
     void Show(const QString& text);
@@ -65,10 +76,15 @@ private:
     void CheckSave(bool final);
     // The table index of the unit with this MAC, or -1.
     int FindUnit(Family family, std::span<const std::uint8_t, 6> mac) const;
+    // Appends the save's line to the save log; a failure is said, the save is not affected.
+    void Log(const PendingSave& save, SaveLogResult result, std::vector<std::string> differing = {});
+    // Ends the wait for a save that will not be judged, and logs it with `why`.
+    void Abandon(SaveLogResult why);
 
     QLabel* m_label;
     const CEngine& m_engine;
     CDeviceList& m_list;
+    const CTextCodec& m_codec;
     std::optional<Family> m_searched; // the family whose count the line shows
     QString m_adapter;
     std::optional<PendingSave> m_save;

@@ -53,7 +53,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     SetGrowingControl(IDC_LIST); // a larger window shows more units; the panel keeps its layout
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
-    m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, this);
+    m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, m_codec, this);
+    CreateSaveLogCommand();
     m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
     ConnectAddressHints();
@@ -61,6 +62,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
 }
 
 CZRDetectorDlg::~CZRDetectorDlg() {
+    m_activity->WindowClosing();
     // Whatever way the window ended, nothing may keep running behind it.
     if (!m_closed)
         StopReceiversAndCloseSockets(200);
@@ -215,6 +217,8 @@ void CZRDetectorDlg::done(int result) {
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }
+    // A save still waiting for its unit will not be judged: its line says so.
+    m_activity->WindowClosing();
     // A registration still on its way would answer into a closed window.
     m_registrationPanel->Cancel();
     CDialogBase::done(result);
@@ -232,6 +236,7 @@ void CZRDetectorDlg::contextMenuEvent(QContextMenuEvent* event) {
         QApplication::clipboard()->setText(DiagnosticsText());
         ShowStatus(LoadString(MSG_DIAGNOSTICS_COPIED));
     });
+    menu.addAction(m_saveLogAction);
     menu.exec(event->globalPos());
 }
 

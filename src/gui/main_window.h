@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QItemSelection;
 class QLabel;
 class QStatusBar;
@@ -108,6 +109,8 @@ public:
     void OnBnClickedClose();
     void OnTimer();
     void OnAbout();
+    // The save log's viewer (context menu, Ctrl+L).
+    void OnSaveLog();
 
     // --- status line ---
     // Replaces the text of the status line at the bottom of the window.
@@ -153,6 +156,7 @@ private:
     // Where the window was and how large, as the user left it, never larger than the screen.
     void RestorePlacement();
     void SavePlacement() const;
+    void CreateSaveLogCommand();
     void ConnectEngine();
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     // Search, the family buttons, the adapter list and Change Password are off while a
@@ -229,6 +233,7 @@ private:
     QLabel* m_statusLabel = nullptr;
     QLabel* m_activityLabel = nullptr;
     CActivityStatus* m_activity = nullptr;
+    QAction* m_saveLogAction = nullptr;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
 

@@ -147,6 +147,33 @@ constexpr StringEntry STRING_TABLE[] = {
      "서브넷 마스크 %1에 빈틈이 있습니다. 1 비트가 모두 앞에 와야 합니다"},
     {231, "The gateway %1 is outside the subnet of %2 with mask %3",
      "게이트웨이 %1이(가) %2/%3 서브넷 밖에 있습니다"},
+    {232, "Save log...", "저장 기록..."},
+    {233, "Save log", "저장 기록"},
+    {234, "not confirmed: another save was sent before the unit answered",
+     "확인 안 됨: 장비 응답 전에 다른 저장을 보냄"},
+    {235, "No saves recorded yet.", "아직 기록된 저장이 없습니다."},
+    {236, "&Export...", "내보내기(&E)..."},
+    {237, "&Close", "닫기(&C)"},
+    {238, "Export the save log", "저장 기록 내보내기"},
+    {239, "Save log lines (*.jsonl)", "저장 기록 원본 (*.jsonl)"},
+    {240, "%1 entries exported to %2", "기록 %1개를 %2(으)로 내보냈습니다"},
+    {241, "The save log could not be saved to %1: %2. Choose another place, then export again.",
+     "저장 기록을 %1에 저장하지 못했습니다: %2. 다른 위치를 골라 다시 내보내세요."},
+    {242,
+     "This save was not recorded in the save log %1: %2. The save itself went ahead; make that folder "
+     "writable so that later saves are recorded.",
+     "이번 저장을 저장 기록 %1에 남기지 못했습니다: %2. 저장은 그대로 진행되었습니다. 다음 저장이 "
+     "기록되도록 그 폴더에 쓰기 권한을 주세요."},
+    {243, "The save log %1 could not be read: %2", "저장 기록 %1을(를) 읽지 못했습니다: %2"},
+    {244, "confirmed", "확인됨"},
+    {245, "not confirmed: the unit did not answer", "확인 안 됨: 장비 응답 없음"},
+    {246, "not confirmed: answered without the new settings (%1)",
+     "확인 안 됨: 응답했지만 새 설정이 아님(%1)"},
+    {247, "not confirmed: another family was chosen before the unit answered",
+     "확인 안 됨: 장비 응답 전에 다른 제품군을 선택함"},
+    {248, "not confirmed: the window was closed before the unit answered",
+     "확인 안 됨: 장비 응답 전에 창을 닫음"},
+    {249, "changed", "변경됨"},
 };
 
 } // namespace
