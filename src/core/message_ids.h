@@ -112,6 +112,10 @@ enum MessageId : int {
     MSG_HINT_USED_BY_PC = 229,   // %1 address
     MSG_HINT_MASK = 230,         // %1 mask
     MSG_HINT_GATEWAY = 231,      // %1 gateway, %2 address, %3 mask
+
+    // The chosen adapter while the machine's adapters change.
+    MSG_ADAPTER_GONE = 250,       // %1 adapter name, %2 the address the sockets are bound to
+    MSG_ADAPTER_NO_ADDRESS = 251, // %1 adapter name, %2 the address the sockets are bound to
 };
 
 } // namespace orv

@@ -147,6 +147,13 @@ constexpr StringEntry STRING_TABLE[] = {
      "서브넷 마스크 %1에 빈틈이 있습니다. 1 비트가 모두 앞에 와야 합니다"},
     {231, "The gateway %1 is outside the subnet of %2 with mask %3",
      "게이트웨이 %1이(가) %2/%3 서브넷 밖에 있습니다"},
+    {250, "The adapter %1 (%2) is gone. Plug it back in, or choose another adapter in the list.",
+     "어댑터 %1(%2)이(가) 없어졌습니다. 다시 연결하거나 목록에서 다른 어댑터를 고르세요."},
+    {251,
+     "The adapter %1 has lost its address %2. Check its cable or network, or choose another adapter in the "
+     "list.",
+     "어댑터 %1의 주소 %2이(가) 없어졌습니다. 케이블이나 네트워크를 확인하거나 목록에서 다른 어댑터를 "
+     "고르세요."},
 };
 
 } // namespace
