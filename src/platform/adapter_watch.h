@@ -21,7 +21,8 @@ class CAdapterWatch : public QObject {
 public:
     enum class Source { Netlink, Polling };
 
-    // Netlink: through rtnetlink when the socket can be opened, else by polling.
+    // Netlink: through rtnetlink when its socket can be opened, else by polling. Polling:
+    // by polling only.
     explicit CAdapterWatch(Source wanted = Source::Netlink, QObject* parent = nullptr);
     ~CAdapterWatch() override;
     CAdapterWatch(const CAdapterWatch&) = delete;
