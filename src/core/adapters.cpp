@@ -1,5 +1,6 @@
 #include "core/adapters.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv {
@@ -35,6 +36,25 @@ AdapterChoice ChooseAdapter(const std::vector<AdapterInfo>& adapters, std::strin
     if (selected < 0)
         return {0, adapters.empty() ? std::string() : adapters.front().address};
     return {selected, adapters[static_cast<std::size_t>(selected)].address};
+}
+
+int FindAdapter(const std::vector<AdapterInfo>& adapters, const AdapterInfo& chosen) {
+    const auto named = std::find_if(adapters.begin(), adapters.end(), [&](const AdapterInfo& a) {
+        return a.description == chosen.description;
+    });
+    if (named != adapters.end())
+        return static_cast<int>(named - adapters.begin());
+    if (chosen.hardware.empty() || chosen.description.find(':') != std::string::npos)
+        return -1;
+    int found = -1;
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        if (adapters[i].hardware != chosen.hardware || adapters[i].description.find(':') != std::string::npos)
+            continue;
+        if (found >= 0)
+            return -1; // two interfaces share it (a bridge and its port): neither is surely ours
+        found = static_cast<int>(i);
+    }
+    return found;
 }
 
 } // namespace orv

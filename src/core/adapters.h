@@ -13,6 +13,8 @@ struct AdapterInfo {
     std::string description;
     std::string address;                // first IPv4 address, dotted; "0.0.0.0" when it has none
     std::vector<std::uint8_t> hardware; // 0 to 8 bytes
+
+    friend bool operator==(const AdapterInfo&, const AdapterInfo&) = default;
 };
 
 // "00:1A:2B:3C:4D:5E": each byte as two upper-case hex digits joined by ':'; empty for no bytes.
@@ -28,5 +30,12 @@ struct AdapterChoice {
 };
 // The last adapter whose address equals `wanted` exactly, else the first adapter.
 AdapterChoice ChooseAdapter(const std::vector<AdapterInfo>& adapters, std::string_view wanted);
+
+// Where `chosen` is among the adapters after they changed: an address may come and go
+// (a late DHCP lease, a cable pulled), the name stays. The adapter of that name, else the
+// only one with its hardware address (an interface that came back under another name);
+// -1 when it is gone. An address label ("eth0:1") is known by its name alone: the
+// interface it was on keeps the hardware address when the label is removed.
+int FindAdapter(const std::vector<AdapterInfo>& adapters, const AdapterInfo& chosen);
 
 } // namespace orv

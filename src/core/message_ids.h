@@ -132,6 +132,9 @@ enum MessageId : int {
     STR_LOG_FAMILY_CHANGED = 247,
     STR_LOG_WINDOW_CLOSED = 248,
     STR_LOG_CHANGED = 249, // a secret field that changed
+    // The chosen adapter while the machine's adapters change.
+    MSG_ADAPTER_GONE = 250,       // %1 adapter name, %2 the address the sockets are bound to
+    MSG_ADAPTER_NO_ADDRESS = 251, // %1 adapter name, %2 the address the sockets are bound to
 };
 
 } // namespace orv

@@ -29,6 +29,11 @@ QString CActivityStatus::Text() const {
     return m_label->text();
 }
 
+bool CActivityStatus::SaveAwaited() const {
+    // A search that never started (no socket) leaves nothing to wait for.
+    return m_save && (!m_save->searching || m_judge.isActive() || m_engine.SearchPending(m_save->family));
+}
+
 void CActivityStatus::Show(const QString& text) {
     m_label->setText(text);
     m_label->setToolTip(text);

@@ -47,6 +47,8 @@ public:
     void WindowClosing();
 
     QString Text() const;
+    // A unit saved to is still to answer the search that shows whether it took the save.
+    bool SaveAwaited() const;
 
     // How long after a search went out the answers are awaited before saying that none
     // came, and before judging a save (unscaled milliseconds).

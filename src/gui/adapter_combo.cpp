@@ -1,30 +1,63 @@
-// The adapter list 1033 and the binding address it chooses.
+// The adapter list 1033 and the binding address it chooses. The list follows the machine's
+// adapters while the program runs (a cable plugged in, a late DHCP lease, a VPN coming up)
+// and the adapter chosen stays chosen: when its address changes the binding follows, once
+// no search or save is under way; when it is gone the status line says so.
 #include "core/adapters.h"
 #include "core/control_ids.h"
+#include "gui/activity_status.h"
 #include "gui/item_delegates.h"
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"
+#include "platform/adapter_watch.h"
 #include "platform/settings.h"
+#include "platform/sleep.h"
+#include "platform/string_table.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStringList>
 
 namespace orv {
 
 namespace {
 constexpr int ADAPTER_ITEM_HEIGHT = 15; // pixels
+// How soon a change that had to wait (an open drop-down list, a search) is looked at again.
+constexpr int ADAPTER_RETRY_MS = 250;
+// The address of an adapter without IPv4.
+const QString NO_ADDRESS = QStringLiteral("0.0.0.0");
+
+std::vector<AdapterInfo> CurrentAdapters() {
+    // A failed query (also: more adapters than it can hold) lists nothing.
+    return QueryAdapters().value_or(std::vector<AdapterInfo>{});
 }
 
-void CZRDetectorDlg::FillAdapterCombo(QString wanted) {
-    auto* combo = controlAs<QComboBox>(IDC_ADAPTER);
-    combo->clear();
-    SetDropListItemHeight(combo, ADAPTER_ITEM_HEIGHT);
-    // A failed query (also: more adapters than it can hold) lists nothing.
-    const std::vector<AdapterInfo> adapters = QueryAdapters().value_or(std::vector<AdapterInfo>{});
+QStringList EntryTexts(const std::vector<AdapterInfo>& adapters) {
+    QStringList texts;
     for (const AdapterInfo& a : adapters)
-        combo->addItem(QString::fromStdString(AdapterEntryText(a)));
+        texts << QString::fromStdString(AdapterEntryText(a));
+    return texts;
+}
+
+QStringList ComboTexts(const QComboBox& combo) {
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts << combo.itemText(i);
+    return texts;
+}
+} // namespace
+
+void CZRDetectorDlg::FillAdapterCombo(QString wanted) {
+    const std::vector<AdapterInfo> adapters = CurrentAdapters();
     const AdapterChoice choice = ChooseAdapter(adapters, wanted.toStdString());
-    combo->setCurrentIndex(adapters.empty() ? -1 : choice.index);
+    ShowAdapters(adapters, adapters.empty() ? -1 : choice.index);
     m_strAdapterIP = QString::fromStdString(choice.address);
+    // Whatever the list said about the adapter chosen before no longer holds.
+    m_chosenAdapter.reset();
+    if (!adapters.empty())
+        m_chosenAdapter = adapters[static_cast<std::size_t>(choice.index)];
+    m_adapterRebind.reset();
+    ShowAdapterNotice(QString());
 }
 
 void CZRDetectorDlg::OnCbnSelchangeAdapter() {
@@ -35,6 +68,113 @@ void CZRDetectorDlg::OnCbnSelchangeAdapter() {
     FillAdapterCombo(address);
     WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, m_strAdapterIP);
     RecreateSockets();
+}
+
+void CZRDetectorDlg::ShowAdapters(const std::vector<AdapterInfo>& adapters, int current) {
+    // Refilling a list keeps the keyboard focus where it is; it emits no `activated`, so
+    // nothing is chosen by it.
+    auto* combo = controlAs<QComboBox>(IDC_ADAPTER);
+    combo->clear();
+    SetDropListItemHeight(combo, ADAPTER_ITEM_HEIGHT);
+    combo->addItems(EntryTexts(adapters));
+    combo->setCurrentIndex(current);
+}
+
+void CZRDetectorDlg::WatchAdapters() {
+    if (m_adapterWatch)
+        return;
+    m_adapterRetryTimer.setSingleShot(true);
+    connect(&m_adapterRetryTimer, &QTimer::timeout, this, [this] {
+        if (m_adapterRefillPending)
+            OnAdaptersChanged();
+        RebindToChosenAdapter();
+    });
+    m_adapterWatch = new CAdapterWatch(CAdapterWatch::Source::Netlink, this);
+    connect(m_adapterWatch, &CAdapterWatch::adaptersChanged, this, [this] { OnAdaptersChanged(); });
+}
+
+void CZRDetectorDlg::OnAdaptersChanged() {
+    auto* combo = controlAs<QComboBox>(IDC_ADAPTER);
+    if (!combo)
+        return;
+    // The drop-down list is open: it does not change under the user's hand, but once closed.
+    if (combo->view()->isVisible()) {
+        m_adapterRefillPending = true;
+        m_adapterRetryTimer.start(ScaledMilliseconds(ADAPTER_RETRY_MS));
+        return;
+    }
+    m_adapterRefillPending = false;
+    const std::vector<AdapterInfo> adapters = CurrentAdapters();
+    if (EntryTexts(adapters) == ComboTexts(*combo))
+        return; // nothing the list shows changed
+
+    int current = -1;
+    if (m_chosenAdapter) {
+        current = FindAdapter(adapters, *m_chosenAdapter);
+    } else if (!adapters.empty()) {
+        // There was no adapter to choose: the first one that came is chosen as at the start.
+        const AdapterChoice choice =
+            ChooseAdapter(adapters, ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP).toStdString());
+        current = choice.index;
+    }
+    ShowAdapters(adapters, current);
+    if (current < 0) {
+        if (m_chosenAdapter) {
+            // Gone: the sockets stay as they are, the list no longer offers it.
+            m_adapterRebind.reset();
+            ShowAdapterNotice(LoadString(MSG_ADAPTER_GONE)
+                                  .arg(QString::fromStdString(m_chosenAdapter->description), m_strAdapterIP));
+        }
+        return;
+    }
+    const bool firstChoice = !m_chosenAdapter;
+    m_chosenAdapter = adapters[static_cast<std::size_t>(current)];
+    const QString address = QString::fromStdString(m_chosenAdapter->address);
+    if (address == m_strAdapterIP) {
+        m_adapterRebind.reset();
+        ShowAdapterNotice(QString());
+    } else if (address == NO_ADDRESS && !firstChoice) {
+        // Its address is gone (a cable pulled, a lease lost): it may come back as it was.
+        m_adapterRebind.reset();
+        ShowAdapterNotice(LoadString(MSG_ADAPTER_NO_ADDRESS)
+                              .arg(QString::fromStdString(m_chosenAdapter->description), m_strAdapterIP));
+    } else {
+        // A first choice is not stored, as at the start; a new address of the adapter the
+        // user chose is, as their choice would have been.
+        m_adapterRebind = AdapterRebind{address, !firstChoice};
+        ShowAdapterNotice(QString());
+        RebindToChosenAdapter();
+    }
+}
+
+bool CZRDetectorDlg::AdapterRebindMustWait() const {
+    // New sockets would lose the answers of a search under way or of a unit just saved to,
+    // and a dialog open over the window may be a save's password prompt.
+    return m_engine.AnySearchPending() || m_sendPending || m_searchTimer.isActive() ||
+           m_relayRefreshTimer.isActive() || m_relayRefreshSearching || m_activity->SaveAwaited() ||
+           QApplication::activeModalWidget() != nullptr;
+}
+
+void CZRDetectorDlg::RebindToChosenAdapter() {
+    if (!m_adapterRebind)
+        return;
+    if (AdapterRebindMustWait()) {
+        m_adapterRetryTimer.start(ScaledMilliseconds(ADAPTER_RETRY_MS));
+        return;
+    }
+    const AdapterRebind rebind = *std::exchange(m_adapterRebind, std::nullopt);
+    m_strAdapterIP = rebind.address;
+    if (rebind.store)
+        WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, m_strAdapterIP);
+    RecreateSockets();
+}
+
+void CZRDetectorDlg::ShowAdapterNotice(const QString& text) {
+    if (!text.isEmpty())
+        ShowStatus(text);
+    else if (!m_strAdapterNotice.isEmpty() && StatusText() == m_strAdapterNotice)
+        ShowStatus(QString()); // what it said no longer holds; anything newer stays
+    m_strAdapterNotice = text;
 }
 
 } // namespace orv

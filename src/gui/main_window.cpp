@@ -178,6 +178,7 @@ bool CZRDetectorDlg::OnInitDialog() {
 
     m_strAdapterIP = ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP);
     FillAdapterCombo(m_strAdapterIP);
+    WatchAdapters();
     BindSockets();
     m_searchTimer.start(ScaledMilliseconds(30));
     return true;

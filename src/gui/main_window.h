@@ -2,6 +2,7 @@
 // CZRDetectorDlg: the program's only top-level window. It owns the engine (sockets,
 // receivers, unit tables, searching and sending) and routes the user's commands to it;
 // it keeps the adapter the user chose, the detail panel's shown values and all controls.
+#include "core/adapters.h"
 #include "core/device_table.h"
 #include "core/families.h"
 #include "core/text_codec.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ class QTreeWidget;
 namespace orv {
 
 class CActivityStatus;
+class CAdapterWatch;
 class CDeviceList;
 class CWifiPanel;
 class CRegistrationPanel;
@@ -54,6 +57,13 @@ public:
     // --- adapters ---
     void FillAdapterCombo(QString wanted);
     void OnCbnSelchangeAdapter();
+    // The machine's adapters changed: the list shows them; the chosen adapter stays chosen,
+    // its binding following its new address once no search or save is under way; the
+    // status line says when it is gone or lost its address.
+    void OnAdaptersChanged();
+    // Tells the window when the adapters change, from the start-up choice on (OnInitDialog);
+    // tests make it look again.
+    CAdapterWatch& AdapterWatch() { return *m_adapterWatch; }
 
     // --- list ---
     void InitListColumns();
@@ -158,6 +168,14 @@ private:
     void SavePlacement() const;
     void CreateSaveLogCommand();
     void ConnectEngine();
+    void WatchAdapters();
+    // The list shows these adapters, entry `current` selected (-1: none).
+    void ShowAdapters(const std::vector<AdapterInfo>& adapters, int current);
+    bool AdapterRebindMustWait() const;
+    // Binds to the chosen adapter's new address now, or later when it must wait.
+    void RebindToChosenAdapter();
+    // Says what is wrong with the chosen adapter; empty: clears what it said, if still shown.
+    void ShowAdapterNotice(const QString& text);
     void StopReceiversAndCloseSockets(int waitBeforeCloseMs);
     // Search, the family buttons, the adapter list and Change Password are off while a
     // search is pending; Save and the list also while the units take what was sent.
@@ -236,6 +254,21 @@ private:
     QAction* m_saveLogAction = nullptr;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
+
+    // The adapter the sockets are bound to, as the last query saw it; known by its name
+    // and hardware address, which survive a change of address. None while there is none.
+    std::optional<AdapterInfo> m_chosenAdapter;
+    CAdapterWatch* m_adapterWatch = nullptr;
+    // A change of the chosen adapter's address waits for the search or save under way.
+    struct AdapterRebind {
+        QString address;
+        bool store; // the user's choice followed, as opposed to a first choice
+    };
+    std::optional<AdapterRebind> m_adapterRebind;
+    // The drop-down list was open when the adapters changed.
+    bool m_adapterRefillPending = false;
+    QTimer m_adapterRetryTimer;
+    QString m_strAdapterNotice;
 
     CRegistrationPanel* m_registrationPanel = nullptr;
 };

@@ -174,6 +174,13 @@ constexpr StringEntry STRING_TABLE[] = {
     {248, "not confirmed: the window was closed before the unit answered",
      "확인 안 됨: 장비 응답 전에 창을 닫음"},
     {249, "changed", "변경됨"},
+    {250, "The adapter %1 (%2) is gone. Plug it back in, or choose another adapter in the list.",
+     "어댑터 %1(%2)이(가) 없어졌습니다. 다시 연결하거나 목록에서 다른 어댑터를 고르세요."},
+    {251,
+     "The adapter %1 has lost its address %2. Check its cable or network, or choose another adapter in the "
+     "list.",
+     "어댑터 %1의 주소 %2이(가) 없어졌습니다. 케이블이나 네트워크를 확인하거나 목록에서 다른 어댑터를 "
+     "고르세요."},
 };
 
 } // namespace

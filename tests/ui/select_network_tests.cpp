@@ -4,6 +4,7 @@
 #include "gui/main_window.h"
 #include "gui/select_network_dlg.h"
 #include "gui/select_network_template.h"
+#include "platform/adapter_watch.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -313,6 +314,11 @@ private slots:
         QCOMPARE(adapters->count(), 2);
         QCOMPARE(adapters->currentText(), shownEntry);
         QCOMPARE(rec.Messages(), std::vector<int>{});
+
+        // The adapter followed when the adapters change is the one the sockets went to.
+        UseAdapters({Adapter("Loop A", "127.0.0.4", MAC_A), Adapter("Loop B", "127.0.0.5")});
+        w.AdapterWatch().Recheck();
+        QCOMPARE(w.AdapterIp(), confirm ? QStringLiteral("127.0.0.5") : QStringLiteral("127.0.0.4"));
     }
 };
 

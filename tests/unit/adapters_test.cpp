@@ -95,5 +95,44 @@ TEST(ChooseAdapter, LastExactMatchElseFirstAdapter) {
     }
 }
 
+// The adapter the user chose, found again after the machine's adapters changed.
+TEST(FindAdapter, ByNameElseByTheOnlyInterfaceWithItsHardwareAddress) {
+    const std::vector<std::uint8_t> hwA{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    const std::vector<std::uint8_t> hwB{0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+    const AdapterInfo eth0{"eth0", "192.168.0.10", hwA};
+    const struct {
+        const char* what;
+        AdapterInfo chosen;
+        std::vector<AdapterInfo> now;
+        int index;
+    } cases[] = {
+        {"unchanged", eth0, {{"wlan0", "10.0.0.5", hwB}, eth0}, 1},
+        {"lease came late", {"eth0", "0.0.0.0", hwA}, {{"eth0", "192.168.0.23", hwA}}, 0},
+        {"lease lost", eth0, {{"eth0", "0.0.0.0", hwA}}, 0},
+        {"new MAC, same name", eth0, {{"eth0", "192.168.0.10", hwB}}, 0},
+        {"plugged in again under another name",
+         eth0,
+         {{"wlan0", "10.0.0.5", hwB}, {"eth1", "192.168.0.10", hwA}},
+         1},
+        {"gone", eth0, {{"wlan0", "10.0.0.5", hwB}}, -1},
+        {"nothing left", eth0, {}, -1},
+        {"a VPN without hardware address is known by name",
+         {"tun0", "10.8.0.2", {}},
+         {{"tun0", "10.8.0.6", {}}},
+         0},
+        {"a VPN gone", {"tun0", "10.8.0.2", {}}, {{"tun1", "10.8.0.2", {}}}, -1},
+        {"label removed, its interface stays", {"eth0:1", "10.1.0.1", hwA}, {eth0}, -1},
+        {"hardware address shared by two interfaces",
+         eth0,
+         {{"br0", "192.168.0.10", hwA}, {"eth1", "0.0.0.0", hwA}},
+         -1},
+        {"a label does not stand in for its interface", eth0, {{"eth1:1", "10.1.0.1", hwA}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindAdapter(c.now, c.chosen), c.index);
+    }
+}
+
 } // namespace
 } // namespace orv
