@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orv;
@@ -88,16 +87,8 @@ Bytes UbUnit(std::uint16_t macTail, std::array<std::uint8_t, 4> ip) {
 
 class AdapterChangeTest : public QObject {
     Q_OBJECT
-    // A settings file of its own: the stored adapter is checked here, and other test
-    // programs running at the same time store theirs under the same home.
-    QTemporaryDir m_home;
-
 private slots:
-    void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toLocal8Bit());
-        InitWindowTests(0.1);
-    }
+    void initTestCase() { InitWindowTests(0.1); }
     void init() { WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString()); }
     void cleanup() { SetAdapterQueryOverride({}); }
 

@@ -185,10 +185,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // The virtual screen must be in place before the application starts. Settings of its
-    // own (a home of its own): windows of tests running alongside store their places too.
+    // The virtual screen must be in place before the application starts.
     QTemporaryDir dir;
-    qputenv("HOME", QFile::encodeName(dir.path()));
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))

@@ -89,10 +89,7 @@ const std::vector<std::uint8_t> MAC_A = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
 class SelectNetworkTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        SetSleepScale(0.01);
-    }
+    void initTestCase() { InitWindowTests(0.01); }
     void init() {
         SetUiLanguage(UiLanguage::English);
         StoreIp(QString());

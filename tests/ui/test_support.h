@@ -17,10 +17,12 @@
 #include "platform/ui_language.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -81,9 +83,12 @@ inline bool SearchNow(orv::CZRDetectorDlg& w) {
     return WaitUntil([&w] { return !w.SearchPending(); });
 }
 
-// What every window test file does first: settings in a test location, an English
-// interface, and the program's fixed waits shortened by `sleepScale`.
+// What every window test file does first: settings and data in a test location of its
+// own (test programs run side by side, and each stores the adapter, the window's place and
+// the save log), an English interface, and the program's fixed waits shortened by `sleepScale`.
 inline void InitWindowTests(double sleepScale) {
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     orv::SetUiLanguage(orv::UiLanguage::English);
     orv::SetSleepScale(sleepScale);
