@@ -37,7 +37,7 @@ bool CActivityStatus::SaveAwaited() const {
 void CActivityStatus::Show(const QString& text) {
     m_label->setText(text);
     m_label->setToolTip(text);
-    m_label->setAccessibleName(text);
+    m_label->setAccessibleName(text.isEmpty() ? LoadString(STR_ACTIVITY) : text);
 }
 
 void CActivityStatus::SearchStarted(Family family, const QString& familyName, const QString& adapter) {
@@ -133,6 +133,13 @@ void CActivityStatus::SaveSearchStarting() {
 void CActivityStatus::FamilyChanged(Family family) {
     if (m_save && m_save->family != family)
         Abandon(SaveLogResult::FamilyChanged);
+    if (m_searched && *m_searched != family) {
+        // The count or hint was about the family no longer shown.
+        m_noAnswer.stop();
+        m_searched.reset();
+        m_holdResult = false;
+        Show(QString());
+    }
 }
 
 void CActivityStatus::WindowClosing() {

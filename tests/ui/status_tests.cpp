@@ -8,6 +8,7 @@
 #include "platform/adapter_query.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
+#include "platform/string_table.h"
 #include "platform/ui_language.h"
 #include "test_support.h"
 
@@ -359,6 +360,12 @@ private slots:
         QVERIFY(SaysSoon(w, one));
         peer.Reply(UbUnit(2, {10, 0, 0, 2}));
         QVERIFY(SaysSoon(w, two));
+        // Another family shown: its list is empty until searched, and so is the line (its
+        // name still says what it is).
+        QTest::mouseClick(w.control(IDC_FAMILY_UB2), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(w.ActivityText(), QString());
+        auto* activity = w.findChild<QLabel*>(QStringLiteral("activityText"));
+        QCOMPARE(activity->accessibleName(), LoadString(STR_ACTIVITY));
     }
 
     void noAnswerGivesTheUsualCauses() {
