@@ -149,10 +149,12 @@ void CZRDetectorDlg::OnAdaptersChanged() {
 
 bool CZRDetectorDlg::AdapterRebindMustWait() const {
     // New sockets would lose the answers of a search under way or of a unit just saved to,
-    // and a dialog open over the window may be a save's password prompt.
+    // and a dialog open over the window may be a save's password prompt (the window itself
+    // runs modal, as the program starts it).
+    const QWidget* modal = QApplication::activeModalWidget();
     return m_engine.AnySearchPending() || m_sendPending || m_searchTimer.isActive() ||
            m_relayRefreshTimer.isActive() || m_relayRefreshSearching || m_activity->SaveAwaited() ||
-           QApplication::activeModalWidget() != nullptr;
+           (modal != nullptr && modal != this);
 }
 
 void CZRDetectorDlg::RebindToChosenAdapter() {

@@ -96,8 +96,12 @@ private slots:
     // loopback addresses of the test's namespace stand in for real ones).
     void listFollowsTheAdaptersAndTheChoiceStays() {
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QStringLiteral("127.0.0.2"));
-        CWindowFixture fx(WindowOptions().WithAdapters({Eth("127.0.0.2")}).Shown());
+        CWindowFixture fx(WindowOptions().WithAdapters({Eth("127.0.0.2")}));
         CZRDetectorDlg& w = *fx.w;
+        // Modal, as the program runs it (exec).
+        w.setWindowModality(Qt::ApplicationModal);
+        w.show();
+        w.activateWindow();
         QVERIFY(fx.Active());
         Combo(w)->setFocus();
         QCOMPARE(Bound(w), QStringLiteral("127.0.0.2"));
