@@ -68,6 +68,9 @@ const std::vector<Case>& Cases() {
         {"ctrl+arrow moves only the focus", {Click(2), Press(Qt::Key_Down, Qt::ControlModifier)}, 2},
         {"click below the rows", {Click(1), BELOW}, -1},
         {"click below, then a row again", {Click(1), BELOW, Click(3)}, 3},
+        // Tab puts the focus on the first row without choosing it; Space chooses it.
+        {"tab into the list, space", {TAB_IN, Press(Qt::Key_Space)}, 0},
+        {"tab into the list alone chooses nothing", {TAB_IN}, -1},
     };
     return cases;
 }

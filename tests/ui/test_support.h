@@ -203,7 +203,7 @@ public:
 
 // One thing the user does in the list.
 struct Step {
-    enum Kind { Click, Key, ClickBelowRows } kind;
+    enum Kind { Click, Key, ClickBelowRows, TabIn } kind;
     int row = 0; // Click
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -215,6 +215,8 @@ inline Step Press(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) {
     return {Step::Key, 0, key, m};
 }
 inline const Step BELOW{Step::ClickBelowRows};
+// The keyboard focus comes into the list with Tab.
+inline const Step TAB_IN{Step::TabIn};
 
 inline void Do(QTreeWidget* list, const Step& s) {
     switch (s.kind) {
@@ -230,6 +232,12 @@ inline void Do(QTreeWidget* list, const Step& s) {
         const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(last.center().x(), last.bottom() + 20));
+        break;
+    }
+    case Step::TabIn: {
+        list->setFocus(Qt::TabFocusReason);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(list, &in);
         break;
     }
     }
