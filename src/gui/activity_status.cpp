@@ -130,6 +130,11 @@ void CActivityStatus::SaveSearchStarting() {
     m_tick.stop();
 }
 
+void CActivityStatus::SaveSearchAsked() {
+    if (m_save && m_save->searching && !m_judge.isActive() && !m_engine.SearchPending(m_save->family))
+        CheckSave(true, false);
+}
+
 void CActivityStatus::FamilyChanged(Family family) {
     if (m_save && m_save->family != family)
         Abandon(SaveLogResult::FamilyChanged);
@@ -181,13 +186,13 @@ int CActivityStatus::FindUnit(Family family, std::span<const std::uint8_t, 6> ma
     return -1;
 }
 
-void CActivityStatus::CheckSave(bool final) {
+void CActivityStatus::CheckSave(bool final, bool searched) {
     if (!m_save)
         return;
     // Only the answers to the search the save waits for count: earlier ones may predate it.
     if (!m_save->searching || m_engine.SearchPending(m_save->family))
         return;
-    const int unit = FindUnit(m_save->family, m_save->mac);
+    const int unit = searched ? FindUnit(m_save->family, m_save->mac) : -1;
     SaveConfirmation c;
     if (unit >= 0) {
         const auto now = m_engine.Table(m_save->family).Record(static_cast<std::uint32_t>(unit));

@@ -41,6 +41,9 @@ public:
               std::span<const std::uint8_t> sent, int waitMs);
     // The search a save waits for is starting.
     void SaveSearchStarting();
+    // It was asked for: when it could not start (the family's socket is closed), the unit
+    // cannot answer, and the save is judged now rather than never.
+    void SaveSearchAsked();
     // The user turned to another family: a save of the one before is not looked at again.
     void FamilyChanged(Family family);
     // The window is closing: a save still waiting is logged as not confirmed.
@@ -75,7 +78,9 @@ private:
     void OnTick();
     void OnNoAnswer();
     // Looks for the saved unit in its family's table; `final` when the wait is over.
-    void CheckSave(bool final);
+    // `searched`: the search the save waits for ran; without it the table holds only
+    // answers from before the save, and the unit counts as not found.
+    void CheckSave(bool final, bool searched = true);
     // The table index of the unit with this MAC, or -1.
     int FindUnit(Family family, std::span<const std::uint8_t, 6> mac) const;
     // Appends the save's line to the save log; a failure is said, the save is not affected.

@@ -190,6 +190,7 @@ void CZRDetectorDlg::OnTimer() {
     m_engine.ExpectRelayAck(false);
     m_activity->SaveSearchStarting();
     OnBnClickedSearch();
+    m_activity->SaveSearchAsked();
     UpdateCommandStates();
 }
 

@@ -368,6 +368,23 @@ private slots:
         QCOMPARE(activity->accessibleName(), LoadString(STR_ACTIVITY));
     }
 
+    // The search a save waits for cannot run (the family's socket was closed meanwhile):
+    // the line does not stay at "Looking for ... again" but says the unit was not found.
+    void saveWhoseSearchCannotRunIsJudgedAtOnce() {
+        CUnitsFixture fx(Family::Ub);
+        CZRDetectorDlg& w = *fx.w;
+        fx.List({UbUnit(0x4D5E, {10, 0, 0, 7})});
+        fx.Select(0);
+        w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
+        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        fx.Save();
+        QVERIFY(fx.Sent());
+        w.Engine().Shutdown(0);
+        QVERIFY2(SaysSoon(w, QStringLiteral("00:1A:2B:3C:4D:5E did not answer after the save. Search "
+                                            "again; if it stays missing, check the unit and its address.")),
+                 qPrintable(w.ActivityText()));
+    }
+
     void noAnswerGivesTheUsualCauses() {
         CUnitPeer peer(Family::Ub2);
         CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));
