@@ -7,6 +7,8 @@
 #include "core/ub_records.h"
 #include "platform/ui_language.h"
 
+#include "../support/record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,14 +16,9 @@
 namespace orv::cli {
 namespace {
 
-using Record = std::vector<std::uint8_t>;
-
-void Put(Record& r, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
-}
-void PutText(Record& r, std::size_t at, std::string_view text) {
-    std::memcpy(r.data() + at, text.data(), text.size());
-}
+using orvtest::Put;
+using orvtest::PutText;
+using orvtest::Record;
 
 Record Relay(std::uint8_t dhcp = 0) {
     Record r(37, 0);

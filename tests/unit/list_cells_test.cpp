@@ -1,6 +1,8 @@
 // The texts of one device-list row, as the user reads them, for each family's record layout.
 #include "core/list_cells.h"
 
+#include "../support/record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,14 +14,9 @@
 namespace orv {
 namespace {
 
-using Record = std::vector<std::uint8_t>;
-
-void Put(Record& r, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
-}
-void PutText(Record& r, std::size_t at, std::string_view text) {
-    std::memcpy(r.data() + at, text.data(), text.size());
-}
+using orvtest::Put;
+using orvtest::PutText;
+using orvtest::Record;
 
 class ListCells : public testing::Test {
 protected:

@@ -2,6 +2,8 @@
 // with numeric offsets, and each case changes what the save sent and what the unit answers.
 #include "core/save_confirm.h"
 
+#include "../support/record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,13 +17,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Patch = std::function<void(Bytes&)>;
 
-void Put(Bytes& r, std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-void Text(Bytes& r, std::size_t offset, std::size_t size, const char* text) {
-    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(offset), size, 0);
-    std::memcpy(r.data() + offset, text, std::strlen(text));
-}
+using orvtest::Put;
+using orvtest::PutField;
 
 // A unit's answer as it stood before the save: 10.0.0.5/255.255.255.0 via 10.0.0.1, no
 // DHCP, named "lobby", relay port 0x1234 (UB families), station 10.0.1.5.
@@ -32,19 +29,19 @@ Bytes Before(Family f) {
         Put(r, 8, {10, 0, 0, 5});
         Put(r, 12, {10, 0, 0, 1});
         Put(r, 16, {255, 255, 255, 0});
-        Text(r, 20, 16, "lobby");
+        PutField(r, 20, 16, "lobby");
         return r;
     }
     const std::size_t size = f == Family::Ub ? 128 : f == Family::Ub2 ? 188 : 334;
     Bytes r(size, 0);
-    Text(r, 0, 4, "FIND");
+    PutField(r, 0, 4, "FIND");
     Put(r, 6, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
     Put(r, 12, {10, 0, 0, 5, 255, 255, 255, 0, 10, 0, 0, 1});
-    Text(r, 32, 28, "relay.example");
+    PutField(r, 32, 28, "relay.example");
     Put(r, 62, {0x12, 0x34});
-    Text(r, 64, 28, "lobby");
+    PutField(r, 64, 28, "lobby");
     if (f == Family::Ub2)
-        Text(r, 156, 28, "other");
+        PutField(r, 156, 28, "other");
     if (f == Family::Ub3)
         Put(r, 314, {10, 0, 1, 5, 255, 255, 255, 0, 10, 0, 1, 1});
     return r;
@@ -57,7 +54,7 @@ Bytes Sent(Family f, const Patch& change) {
     if (f == Family::Relay) {
         r[1] = 'S';
     } else {
-        Text(r, 0, 4, "SETT");
+        PutField(r, 0, 4, "SETT");
         Put(r, 62, {0x34, 0x12});
     }
     change(r);
@@ -86,7 +83,7 @@ const Case CASES[] = {
      NEW_IP,
      [](Bytes& r) {
          Put(r, 12, {10, 0, 0, 9});
-         Text(r, 64, 28, "renamed elsewhere");
+         PutField(r, 64, 28, "renamed elsewhere");
      },
      O::Confirmed,
      {}},
@@ -130,21 +127,21 @@ const Case CASES[] = {
      {"port"}},
     {"the company word the window writes is compared as sent",
      Family::Ub2,
-     [](Bytes& r) { Text(r, 156, 28, "halvery"); },
-     [](Bytes& r) { Text(r, 156, 28, "halvery"); },
+     [](Bytes& r) { PutField(r, 156, 28, "halvery"); },
+     [](Bytes& r) { PutField(r, 156, 28, "halvery"); },
      O::Confirmed,
      {}},
     {"a name cut to its field reads back cut",
      Family::Ub3,
-     [](Bytes& r) { Text(r, 64, 28, "a-name-cut-to-24-bytes-x"); },
-     [](Bytes& r) { Text(r, 64, 28, "a-name-cut-to-24-bytes-x"); },
+     [](Bytes& r) { PutField(r, 64, 28, "a-name-cut-to-24-bytes-x"); },
+     [](Bytes& r) { PutField(r, 64, 28, "a-name-cut-to-24-bytes-x"); },
      O::Confirmed,
      {}},
     {"text after the end of a name does not count",
      Family::Ub,
-     [](Bytes& r) { Text(r, 64, 28, "hall"); },
+     [](Bytes& r) { PutField(r, 64, 28, "hall"); },
      [](Bytes& r) {
-         Text(r, 64, 28, "hall");
+         PutField(r, 64, 28, "hall");
          r[70] = 'x';
      },
      O::Confirmed,
@@ -153,31 +150,31 @@ const Case CASES[] = {
      Family::Ub3,
      [](Bytes& r) {
          r[326] = 1;
-         Text(r, 276, 16, "site-wifi");
+         PutField(r, 276, 16, "site-wifi");
      },
      [](Bytes& r) {
          r[326] = 1;
-         Text(r, 276, 16, "site-wifi");
+         PutField(r, 276, 16, "site-wifi");
          Put(r, 314, {172, 16, 0, 8});
      },
      O::Confirmed,
      {}},
     {"a new Wi-Fi key reads back",
      Family::Ub3,
-     [](Bytes& r) { Text(r, 258, 16, "new-key"); },
-     [](Bytes& r) { Text(r, 258, 16, "new-key"); },
+     [](Bytes& r) { PutField(r, 258, 16, "new-key"); },
+     [](Bytes& r) { PutField(r, 258, 16, "new-key"); },
      O::Confirmed,
      {}},
     {"the old Wi-Fi key still reported",
      Family::Ub3,
-     [](Bytes& r) { Text(r, 292, 16, "new-key"); },
+     [](Bytes& r) { PutField(r, 292, 16, "new-key"); },
      NOTHING,
      O::Differs,
      {"sta-password"}},
     {"two fields wrong, named in record order",
      Family::Ub3,
      [](Bytes& r) {
-         Text(r, 64, 28, "hall");
+         PutField(r, 64, 28, "hall");
          r[240] = 1;
      },
      NOTHING,
@@ -224,13 +221,13 @@ TEST(SaveConfirm, NoAnswerIsNotFound) {
 
 TEST(SaveConfirm, PasswordChangeReadsBackTheNewPassword) {
     Bytes pass(128, 0);
-    Text(pass, 0, 4, "PASS");
-    Text(pass, 96, 32, "new-pw");
+    PutField(pass, 0, 4, "PASS");
+    PutField(pass, 96, 32, "new-pw");
     Bytes after = Before(Family::Ub);
     EXPECT_EQ(ConfirmPasswordChange(pass, {}).outcome, O::NotFound);
-    Text(after, 96, 32, "old-pw");
+    PutField(after, 96, 32, "old-pw");
     EXPECT_EQ(ConfirmPasswordChange(pass, after).differing, std::vector<std::string>{"password"});
-    Text(after, 96, 32, "new-pw");
+    PutField(after, 96, 32, "new-pw");
     after[110] = 'x'; // after the end of the text
     EXPECT_EQ(ConfirmPasswordChange(pass, after).outcome, O::Confirmed);
 }
@@ -249,7 +246,7 @@ TEST(SaveConfirm, ChangedFieldsNameWhatTheSaveChanges) {
                             Sent(Family::Relay,
                                  [](Bytes& r) {
                                      r[1] = 'D';
-                                     Text(r, 20, 16, "hall");
+                                     PutField(r, 20, 16, "hall");
                                  })),
               (std::vector<std::string>{"dhcp", "name"}));
 }

@@ -2,6 +2,8 @@
 // exactly as written to the file, and never a password or Wi-Fi key.
 #include "core/save_log.h"
 
+#include "../support/record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,13 +17,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Patch = std::function<void(Bytes&)>;
 
-void Put(Bytes& r, std::size_t offset, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-void Text(Bytes& r, std::size_t offset, std::size_t size, const char* text) {
-    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(offset), size, 0);
-    std::memcpy(r.data() + offset, text, std::strlen(text));
-}
+using orvtest::Put;
+using orvtest::PutField;
 
 // A unit's answer before the save: 10.0.0.5/255.255.255.0 via 10.0.0.1, no DHCP, named
 // "lobby"; devices with relay "relay.example" port 4660 in client mode; a UB3 with the
@@ -31,23 +28,23 @@ Bytes Before(Family f) {
         Bytes r(37, 0);
         Put(r, 0, {0x02, 'G', 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
         Put(r, 8, {10, 0, 0, 5, 10, 0, 0, 1, 255, 255, 255, 0});
-        Text(r, 20, 16, "lobby");
+        PutField(r, 20, 16, "lobby");
         return r;
     }
     Bytes r(f == Family::Ub ? 128 : f == Family::Ub2 ? 188 : 334, 0);
-    Text(r, 0, 4, "find");
+    PutField(r, 0, 4, "find");
     Put(r, 6, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
     Put(r, 12, {10, 0, 0, 5, 255, 255, 255, 0, 10, 0, 0, 1});
-    Text(r, 32, 28, "relay.example");
+    PutField(r, 32, 28, "relay.example");
     Put(r, 62, {0x12, 0x34});
-    Text(r, 64, 28, "lobby");
+    PutField(r, 64, 28, "lobby");
     if (f == Family::Ub3) {
         Put(r, 240, {1, 0});
-        Text(r, 242, 16, "Plant");
-        Text(r, 258, 16, "ap-key-1");
+        PutField(r, 242, 16, "Plant");
+        PutField(r, 258, 16, "ap-key-1");
         Put(r, 274, {1, 0});
-        Text(r, 276, 16, "Yard");
-        Text(r, 292, 16, "sta-key-1");
+        PutField(r, 276, 16, "Yard");
+        PutField(r, 292, 16, "sta-key-1");
     }
     return r;
 }
@@ -59,7 +56,7 @@ Bytes Sent(Family f, const Patch& change) {
         r[1] = 'S';
         r[36] = 0x03;
     } else {
-        Text(r, 0, 4, "SETT");
+        PutField(r, 0, 4, "SETT");
         Put(r, 62, {0x34, 0x12}); // least significant byte first
     }
     change(r);
@@ -85,7 +82,7 @@ const Case CASES[] = {
      SaveLogEvent::Save,
      [](Bytes& r) {
          Put(r, 8, {10, 0, 0, 9});
-         Text(r, 20, 16, "hall 2");
+         PutField(r, 20, 16, "hall 2");
      },
      SaveLogResult::Confirmed,
      {},
@@ -113,7 +110,7 @@ const Case CASES[] = {
          Put(r, 12, {0, 0, 0, 0});
          r[60] = 2;                // server
          Put(r, 62, {0x58, 0x1B}); // port 7000
-         Text(r, 64, 28, "say \"hi\"");
+         PutField(r, 64, 28, "say \"hi\"");
      },
      SaveLogResult::NotTaken,
      {"dhcp", "name"},
@@ -135,9 +132,9 @@ const Case CASES[] = {
      Family::Ub3,
      SaveLogEvent::Save,
      [](Bytes& r) {
-         Text(r, 242, 16, "Plant-2");
-         Text(r, 258, 16, "ap-key-2");
-         Text(r, 292, 16, "sta-key-2");
+         PutField(r, 242, 16, "Plant-2");
+         PutField(r, 258, 16, "ap-key-2");
+         PutField(r, 292, 16, "sta-key-2");
      },
      SaveLogResult::FamilyChanged,
      {},
@@ -179,7 +176,7 @@ TEST(SaveLog, TextsAreDecodedFromTheDeviceCodePage) {
     const auto changes = ChangedValues(Family::Ub, Before(Family::Ub),
                                        Sent(Family::Ub,
                                             [](Bytes& r) {
-                                                Text(r, 64, 28, "\xC1\xA4\xB9\xAE"); // 정문 in CP949
+                                                PutField(r, 64, 28, "\xC1\xA4\xB9\xAE"); // 정문 in CP949
                                             }),
                                        cp949);
     EXPECT_EQ(changes, (std::vector<FieldChange>{{"name", "lobby", "정문"}}));

@@ -2,6 +2,8 @@
 // text written from them.
 #include "core/unit_fields.h"
 
+#include "../support/record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,14 +14,9 @@
 namespace orv {
 namespace {
 
-using Record = std::vector<std::uint8_t>;
-
-void Put(Record& r, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
-}
-void PutText(Record& r, std::size_t at, std::string_view text) {
-    std::memcpy(r.data() + at, text.data(), text.size());
-}
+using orvtest::Put;
+using orvtest::PutText;
+using orvtest::Record;
 
 Record RelayReply() {
     Record r(37, 0);
