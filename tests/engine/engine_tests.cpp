@@ -60,6 +60,17 @@ QString Name(Family f) {
     return QString::fromLatin1(WireOf(f).name);
 }
 
+// What a receiver works with when tested on its own: the family's socket bound on the
+// test address, its table and the hand-off queue.
+struct CReceiverRig {
+    explicit CReceiverRig(Family f) : family(f), table(f) {}
+    bool Bind() { return sock.Open() && sock.Bind(ADDRESS, Info(family).port); }
+    Family family;
+    CUdpSocket sock;
+    CDeviceTable table;
+    CHandOffQueue queue;
+};
+
 void AddFamilyRows() {
     QTest::addColumn<Family>("family");
     for (const FamilyWire& w : Wires())
@@ -517,12 +528,10 @@ private slots:
     void loopbackQuitEndsAReceiverOnlyOnceAStopIsUnderWay_data() { AddFamilyRows(); }
     void loopbackQuitEndsAReceiverOnlyOnceAStopIsUnderWay() {
         QFETCH(Family, family);
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
-        CDeviceTable table(family);
-        CHandOffQueue queue;
-        CReceiver receiver(family, sock, table, queue, [](HandOffEvent) {});
+        CReceiverRig rig(family);
+        QVERIFY(rig.Bind());
+        CDeviceTable& table = rig.table;
+        CReceiver receiver(family, rig.sock, table, rig.queue, [](HandOffEvent) {});
         QVERIFY(receiver.Start());
         CUnitPeer peer(family, "127.0.0.1");
         peer.Reply(WireOf(family).quit);
@@ -540,20 +549,18 @@ private slots:
     void stoppedReceiverNeverDeliversItsPendingHandOff_data() { AddFamilyRows(); }
     void stoppedReceiverNeverDeliversItsPendingHandOff() {
         QFETCH(Family, family);
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
-        CDeviceTable table(family);
+        CReceiverRig rig(family);
+        QVERIFY(rig.Bind());
+        CDeviceTable& table = rig.table;
         int delivered = 0;
-        CHandOffQueue queue;
-        CReceiver receiver(family, sock, table, queue, [&](HandOffEvent) { ++delivered; });
+        CReceiver receiver(family, rig.sock, table, rig.queue, [&](HandOffEvent) { ++delivered; });
         QVERIFY(receiver.Start());
         CUnitPeer peer(family);
         peer.Reply(UnitReply(family, 1, "pending"));
         // The record is stored before the hand-off is posted; wait without running the loop.
         QVERIFY(WaitWithoutEvents([&] { return table.Count() == 1; }));
         receiver.Stop();
-        queue.RunPending();
+        rig.queue.RunPending();
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 0);
         QVERIFY(!receiver.Running());
@@ -565,13 +572,11 @@ private slots:
     void receiverStoresWhileTheUiIsBusy_data() { AddFamilyRows(); }
     void receiverStoresWhileTheUiIsBusy() {
         QFETCH(Family, family);
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
-        CDeviceTable table(family);
-        CHandOffQueue queue;
+        CReceiverRig rig(family);
+        QVERIFY(rig.Bind());
+        CDeviceTable& table = rig.table;
         std::vector<std::uint32_t> countAtEvent;
-        CReceiver receiver(family, sock, table, queue, [&](HandOffEvent event) {
+        CReceiver receiver(family, rig.sock, table, rig.queue, [&](HandOffEvent event) {
             QCOMPARE(event, HandOffEvent::Stored);
             countAtEvent.push_back(table.Count());
         });
@@ -592,14 +597,12 @@ private slots:
     // after it are never handled.
     void receiverStoppedByAHandlerDeliversNothingMore() {
         const Family family = Family::Ub;
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
-        CDeviceTable table(family);
-        CHandOffQueue queue;
+        CReceiverRig rig(family);
+        QVERIFY(rig.Bind());
+        CDeviceTable& table = rig.table;
         int delivered = 0;
         std::unique_ptr<CReceiver> receiver;
-        receiver = std::make_unique<CReceiver>(family, sock, table, queue, [&](HandOffEvent) {
+        receiver = std::make_unique<CReceiver>(family, rig.sock, table, rig.queue, [&](HandOffEvent) {
             ++delivered;
             receiver->Stop();
         });
@@ -620,13 +623,12 @@ private slots:
     // window of both, and the table has marked both.
     void secondAnswersOfAHandOffComeAsOneConflict() {
         const Family family = Family::Ub2;
-        CUdpSocket sock;
-        QVERIFY(sock.Open());
-        QVERIFY(sock.Bind(ADDRESS, Info(family).port));
-        CDeviceTable table(family);
-        CHandOffQueue queue;
+        CReceiverRig rig(family);
+        QVERIFY(rig.Bind());
+        CDeviceTable& table = rig.table;
         std::vector<HandOffEvent> events;
-        CReceiver receiver(family, sock, table, queue, [&](HandOffEvent event) { events.push_back(event); });
+        CReceiver receiver(family, rig.sock, table, rig.queue,
+                           [&](HandOffEvent event) { events.push_back(event); });
         QVERIFY(receiver.Start());
         CUnitPeer peer(family);
         peer.Reply(UnitReply(family, 1, "first"));
