@@ -187,18 +187,18 @@ CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent, DialogSizin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("pageScroller"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus); // the tab order runs through the controls only
-    m_scroll->setWidgetResizable(true);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pageScroller"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the tab order runs through the controls only
+    scroll->setWidgetResizable(true);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("page"));
     page->setMinimumSize(m_templateSize);
-    m_scroll->setWidget(page);
+    scroll->setWidget(page);
     BuildControls(tpl, page);
     page->installEventFilter(this);
-    layout->addWidget(m_scroll);
+    layout->addWidget(scroll);
     resize(m_templateSize);
 }
 

@@ -12,7 +12,6 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
-class QScrollArea;
 
 namespace orv {
 
@@ -49,8 +48,6 @@ public:
     QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
     // The template's extent in pixels.
     QSize TemplateSize() const { return m_templateSize; }
-    // Resizable dialogs: the scroll area holding the controls (nullptr for fixed ones).
-    QScrollArea* ScrollArea() const { return m_scroll; }
 
 protected:
     // Resizable dialogs: control `id` takes the extra width and height of a window larger than
@@ -79,7 +76,6 @@ private:
     int m_nBaseUnitX = 1; // average character width in pixels
     int m_nBaseUnitY = 1; // line height in pixels
     QSize m_templateSize;
-    QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;              // the controls' parent: the dialog or its scrolled page
     QHash<QWidget*, QRect> m_templateRects; // where the template puts each control
     QWidget* m_growing = nullptr;
