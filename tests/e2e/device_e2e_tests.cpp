@@ -4,6 +4,7 @@
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "gui/pass_template.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -27,8 +28,6 @@ QStringList Row(QTreeWidget* list, int row) {
         cells << list->topLevelItem(row)->text(c);
     return cells;
 }
-
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;
 
 } // namespace
 
@@ -117,7 +116,7 @@ private slots:
         Search(Family::Ub, 1);
         Select(0);
         w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0xC0A80742);
-        Answer({{PROMPT_PASSWORD, "wrong"}}, {PROMPT_OK, PROMPT_CANCEL});
+        Answer({{IDC_PASS_PASSWORD, "wrong"}}, {IDC_PASS_OK, IDC_PASS_CANCEL});
         m_messages.clear();
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         QCOMPARE(m_messages, std::vector<int>{137});
@@ -130,7 +129,7 @@ private slots:
         Search(Family::Ub, 1);
         Select(0);
         w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0xC0A8074D); // 192.168.7.77
-        Answer({{PROMPT_PASSWORD, "1234"}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, "1234"}}, {IDC_PASS_OK});
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         QVERIFY(!w->IsControlEnabled(IDC_SAVE_SETTING));
         WaitForRefresh(1);
@@ -143,7 +142,7 @@ private slots:
         WaitForRefresh(1);
         Select(0);
         w->SetControlText(IDC_NAME, "Renamed");
-        Answer({{PROMPT_PASSWORD, "n3w-pass"}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, "n3w-pass"}}, {IDC_PASS_OK});
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         WaitForRefresh(1);
         QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("Renamed"));

@@ -2,6 +2,7 @@
 // sends name the highlighted unit's MAC, and no other save reaches the segment.
 #include "core/control_ids.h"
 #include "gui/main_window.h"
+#include "gui/pass_template.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -17,7 +18,6 @@ using namespace orvtest;
 
 namespace {
 
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
 constexpr int UNITS = 4;
 
 // unit-sim --count gives the units MACs 02:00:00:00:00:01 upwards and password 1234.
@@ -94,7 +94,7 @@ private slots:
                 Do(w->List(), s);
             w->SetControlText(IDC_NAME, QString("Saved-%1").arg(c.addressed));
             if (c.addressed >= 0)
-                Answer({{PROMPT_PASSWORD, "1234"}}, {PROMPT_OK});
+                Answer({{IDC_PASS_PASSWORD, "1234"}}, {IDC_PASS_OK});
             QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
             if (c.addressed < 0) {
                 QVERIFY2(w->IsControlEnabled(IDC_SAVE_SETTING), c.name); // nothing was sent

@@ -9,6 +9,7 @@
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "gui/pass_template.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
@@ -28,7 +29,6 @@ using orvtest::Answer;
 
 namespace {
 
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
 constexpr char PASSWORD[] = "1234";
 
 struct Change {
@@ -148,7 +148,7 @@ private slots:
             QVERIFY2(w->IsControlEnabled(c.control), qPrintable(what));
             c.edit(*w);
             if (c.family != Family::Relay)
-                Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+                Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
             m_messages.clear();
             QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
             QVERIFY2(m_messages.empty(), qPrintable(what));

@@ -6,6 +6,7 @@
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
+#include "gui/pass_template.h"
 #include "platform/adapter_watch.h"
 #include "platform/settings.h"
 #include "test_support.h"
@@ -72,16 +73,6 @@ void AdaptersBecome(CZRDetectorDlg& w, std::vector<AdapterInfo> adapters) {
 }
 
 const char* const PASSWORD = "pw";
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
-
-Bytes UbUnit(std::uint16_t macTail, std::array<std::uint8_t, 4> ip) {
-    Bytes r = DeviceFind(Family::Ub, macTail, ip, "unit");
-    std::copy_n(PASSWORD, 2, r.begin() + ub::PASSWORD);
-    std::copy_n("10.1.2.3", 8, r.begin() + ub::RELAY1_ADDR);
-    r[ub::RELAY_PORT] = 0x1B;
-    r[ub::RELAY_PORT + 1] = 0x58;
-    return r;
-}
 
 } // namespace
 
@@ -288,18 +279,18 @@ private slots:
         QString activityAtRebind;
         CUnitsFixture fx(Family::Ub);
         CZRDetectorDlg& w = *fx.w;
-        fx.List({UbUnit(0x4D5E, {10, 0, 0, 7})});
+        fx.List({SavableUbUnit(0x4D5E, {10, 0, 0, 7}, PASSWORD)});
         fx.Select(0);
         connect(&w.Engine(), &CEngine::bindFinished, &w, [&] { activityAtRebind = w.ActivityText(); });
         w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         AdaptersBecome(w, {{"loopback", "127.0.0.2", {}}});
         QCOMPARE(Bound(w), QStringLiteral("127.0.0.1"));
         QVERIFY(fx.peer.NextBroadcast(3000)); // the search the save waits for
         QCOMPARE(Bound(w), QStringLiteral("127.0.0.1"));
-        fx.peer.Reply(UbUnit(0x4D5E, {10, 0, 0, 9}));
+        fx.peer.Reply(SavableUbUnit(0x4D5E, {10, 0, 0, 9}, PASSWORD));
         QTRY_COMPARE(Bound(w), QStringLiteral("127.0.0.2"));
         QCOMPARE(activityAtRebind, QStringLiteral("00:1A:2B:3C:4D:5E now reports the new settings"));
     }

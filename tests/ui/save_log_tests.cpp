@@ -7,6 +7,7 @@
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
+#include "gui/pass_template.h"
 #include "gui/save_log_dlg.h"
 #include "platform/save_log_file.h"
 #include "platform/ui_language.h"
@@ -34,17 +35,11 @@ namespace {
 
 const char* const PASSWORD = "Old-pw9";
 const char* const NEW_PASSWORD = "N3w-secret";
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
 constexpr int CHANGE_CURRENT = 1015, CHANGE_OK = 1016, CHANGE_NEW = 1017, CHANGE_CONFIRM = 1018;
 
 // A UB unit 00:1A:2B:3C:4D:5E at 10.0.0.<last> with the password above.
 Bytes Unit(std::uint8_t last, const char* password = PASSWORD) {
-    Bytes r = DeviceFind(Family::Ub, 0x4D5E, {10, 0, 0, last}, "Door");
-    std::copy_n(password, std::strlen(password), r.begin() + ub::PASSWORD);
-    std::copy_n("10.1.2.3", 8, r.begin() + ub::RELAY1_ADDR);
-    r[ub::RELAY_PORT] = 0x1B; // 7000, most significant byte first
-    r[ub::RELAY_PORT + 1] = 0x58;
-    return r;
+    return SavableUbUnit(0x4D5E, {10, 0, 0, last}, password, "Door");
 }
 
 const QString LINE_START =
@@ -65,7 +60,7 @@ QByteArray FileText(const QString& path) {
 void SaveAndAnswer(CUnitsFixture& fx, std::uint8_t answer) {
     CZRDetectorDlg& w = *fx.w;
     w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-    Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+    Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
     fx.Save();
     QVERIFY(fx.Sent());
     QVERIFY(fx.peer.NextBroadcast(3000)); // the search the save waits for
@@ -189,7 +184,7 @@ private slots:
         fx.List({Unit(7)});
         fx.Select(0);
         fx.w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         QVERIFY(LogLines().isEmpty()); // not decided yet
@@ -208,7 +203,7 @@ private slots:
         fx.List({Unit(7)});
         fx.Select(0);
         fx.w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         QVERIFY(fx.peer.NextBroadcast(3000));
@@ -217,7 +212,7 @@ private slots:
         QVERIFY(fx.w->ActivityText().startsWith(QStringLiteral("Looking")));
         fx.Select(0);
         fx.w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         QCOMPARE(LogLines(),

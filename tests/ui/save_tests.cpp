@@ -4,6 +4,7 @@
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
+#include "gui/pass_template.h"
 #include "platform/arp_flush.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -55,8 +56,6 @@ Bytes Slice(const Bytes& b, std::size_t offset, std::size_t size) {
     return Bytes(b.begin() + static_cast<std::ptrdiff_t>(offset),
                  b.begin() + static_cast<std::ptrdiff_t>(offset + size));
 }
-
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004, PROMPT_CANCEL = 1005;
 
 using CSaveFixture = CUnitsFixture;
 
@@ -211,7 +210,7 @@ private slots:
             w.SetControlText(IDC_AP_SSID, "TwentyCharacterSSID!");
             QTest::mouseClick(w.control(IDC_STA_DHCP), Qt::LeftButton, {}, QPoint(5, 5));
         }
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         const auto sent = fx.Sent();
         QVERIFY(sent.has_value());
@@ -285,7 +284,7 @@ private slots:
         fx.List({Device(fx.family, 0x4D5E)});
         fx.Select(0);
         fx.w->SetControlText(field, text);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QCOMPARE(fx.rec.Messages(), std::vector<int>{message});
         QVERIFY(!fx.Sent());
@@ -299,7 +298,7 @@ private slots:
         for (const auto& [text, bytes] :
              std::vector<std::pair<QString, Bytes>>{{"65616", {80, 0}}, {"80abc", {80, 0}}}) {
             fx.w->SetControlText(IDC_PORT, text);
-            Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+            Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
             fx.Save();
             const auto sent = fx.Sent();
             QVERIFY(sent.has_value());
@@ -313,7 +312,7 @@ private slots:
         CSaveFixture fx(Family::Ub);
         fx.List({Device(Family::Ub, 0x4D5E)});
         fx.Select(0);
-        Answer({{PROMPT_PASSWORD, "S3CRET!"}}, {PROMPT_OK, PROMPT_CANCEL});
+        Answer({{IDC_PASS_PASSWORD, "S3CRET!"}}, {IDC_PASS_OK, IDC_PASS_CANCEL});
         fx.Save();
         QCOMPARE(fx.rec.Messages(), std::vector<int>{137});
         QVERIFY(!fx.Sent());
@@ -327,7 +326,7 @@ private slots:
         fx.Select(0);
         // Thirteen two-byte characters: 26 bytes, of which 24 fit.
         fx.w->SetControlText(IDC_NAME, QString::fromUtf8("가나다라마바사아자차카타파"));
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         const auto sent = fx.Sent();
         QVERIFY(sent.has_value());
@@ -349,8 +348,8 @@ private slots:
             fx.peer.Reply(Device(Family::Ub, 0x0BAD, "intruder"));
             QTRY_COMPARE(fx.w->Table(Family::Ub).Count(), 1u);
             QCOMPARE(int(fx.w->Table(Family::Ub).Record(0)[11]), 0xAD);
-            dlg->controlAs<QLineEdit>(PROMPT_PASSWORD)->setText(PASSWORD);
-            QTest::mouseClick(dlg->control(PROMPT_OK), Qt::LeftButton);
+            dlg->controlAs<QLineEdit>(IDC_PASS_PASSWORD)->setText(PASSWORD);
+            QTest::mouseClick(dlg->control(IDC_PASS_OK), Qt::LeftButton);
         });
         fx.Save();
         // The search emptied the list and the panel: neither the picked unit (whose settings
@@ -427,7 +426,7 @@ private slots:
         fx.Select(0);
         // The interface is English, so device texts are CP1252, which has no Hangul.
         fx.w->SetControlText(field, QString::fromUtf8("ab가c"));
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(!fx.Sent());
         QCOMPARE(fx.rec.Messages(), std::vector<int>{170});
@@ -459,7 +458,7 @@ private slots:
             QTest::mouseClick(fx.w->control(IDC_MODE_SERVER), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!fx.w->IsControlEnabled(field));
         fx.w->SetControlText(field, QString::fromUtf8("ab가c"));
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QCOMPARE(fx.rec.Messages(), std::vector<int>{});
         const auto sent = fx.Sent();

@@ -6,6 +6,7 @@
 #include "core/ub_records.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "gui/pass_template.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
 #include "test_support.h"
@@ -20,7 +21,6 @@ using namespace orvtest;
 namespace {
 
 const char* const PASSWORD = "pw";
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
 
 // A unit of the family that passes every check of a save, told apart by its MAC's last byte.
 Bytes Unit(Family f, std::uint8_t tail) {
@@ -85,7 +85,7 @@ public:
     std::optional<QString> SaveReaches(bool promptExpected = true) {
         w->SetControlText(IDC_NAME, "Renamed");
         if (promptExpected)
-            Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+            Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         Save();
         const auto sent = Sent();
         if (!sent)
@@ -171,7 +171,7 @@ private slots:
         // Selecting the same row again is no new choice: the edit stays.
         Do(fx.w->List(), Click(1));
         QCOMPARE(fx.w->ControlText(IDC_NAME), QString("typed by hand"));
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         const auto sent = fx.Sent();
         QVERIFY(sent);

@@ -5,6 +5,7 @@
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_template.h"
 #include "gui/main_window.h"
+#include "gui/pass_template.h"
 #include "platform/adapter_query.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -77,17 +78,6 @@ bool ListsAUnit(CZRDetectorDlg& w, Family f) {
 }
 
 const char* const PASSWORD = "pw";
-constexpr int PROMPT_PASSWORD = 1007, PROMPT_OK = 1004;
-
-// A UB unit with the device password above.
-Bytes UbUnit(std::uint16_t macTail, std::array<std::uint8_t, 4> ip) {
-    Bytes r = DeviceFind(Family::Ub, macTail, ip, "unit");
-    std::copy_n(PASSWORD, 2, r.begin() + ub::PASSWORD);
-    std::copy_n("10.1.2.3", 8, r.begin() + ub::RELAY1_ADDR);
-    r[ub::RELAY_PORT] = 0x1B; // 7000, most significant byte first
-    r[ub::RELAY_PORT + 1] = 0x58;
-    return r;
-}
 
 // The activity part's text once it says `text`, or what it said last.
 bool SaysSoon(CZRDetectorDlg& w, const QString& text) {
@@ -307,7 +297,7 @@ private slots:
         QFETCH(QString, said);
         CUnitsFixture fx(Family::Ub);
         CZRDetectorDlg& w = *fx.w;
-        fx.List({UbUnit(1, {10, 0, 0, 1}), UbUnit(2, {10, 0, 0, 2})});
+        fx.List({SavableUbUnit(1, {10, 0, 0, 1}, PASSWORD), SavableUbUnit(2, {10, 0, 0, 2}, PASSWORD)});
         fx.Select(0);
         ShowActive(w);
         SetAdapterQueryOverride([] { return std::vector<AdapterInfo>{{"pc", "10.0.0.9", {}}}; });
@@ -356,9 +346,9 @@ private slots:
         QTest::mouseClick(w.control(IDC_SEARCH), Qt::LeftButton);
         QCOMPARE(w.ActivityText(), searching);
         QVERIFY(peer.NextBroadcast());
-        peer.Reply(UbUnit(1, {10, 0, 0, 1}));
+        peer.Reply(SavableUbUnit(1, {10, 0, 0, 1}, PASSWORD));
         QVERIFY(SaysSoon(w, one));
-        peer.Reply(UbUnit(2, {10, 0, 0, 2}));
+        peer.Reply(SavableUbUnit(2, {10, 0, 0, 2}, PASSWORD));
         QVERIFY(SaysSoon(w, two));
         // Another family shown: its list is empty until searched, and so is the line (its
         // name still says what it is).
@@ -373,10 +363,10 @@ private slots:
     void saveWhoseSearchCannotRunIsJudgedAtOnce() {
         CUnitsFixture fx(Family::Ub);
         CZRDetectorDlg& w = *fx.w;
-        fx.List({UbUnit(0x4D5E, {10, 0, 0, 7})});
+        fx.List({SavableUbUnit(0x4D5E, {10, 0, 0, 7}, PASSWORD)});
         fx.Select(0);
         w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         w.Engine().Shutdown(0);
@@ -427,13 +417,13 @@ private slots:
         CZRDetectorDlg& w = *fx.w;
         std::vector<Bytes> units;
         for (std::uint16_t i = 1; i <= 40; ++i)
-            units.push_back(UbUnit(i, {10, 0, 1, static_cast<std::uint8_t>(i)}));
-        units.push_back(UbUnit(0x4D5E, {10, 0, 0, 7}));
+            units.push_back(SavableUbUnit(i, {10, 0, 1, static_cast<std::uint8_t>(i)}, PASSWORD));
+        units.push_back(SavableUbUnit(0x4D5E, {10, 0, 0, 7}, PASSWORD));
         fx.List(units);
         fx.Select(40);
         w.List()->scrollToTop();
         w.controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);
-        Answer({{PROMPT_PASSWORD, PASSWORD}}, {PROMPT_OK});
+        Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
         QVERIFY(
@@ -444,8 +434,9 @@ private slots:
         for (std::size_t i = 0; i + 1 < units.size(); ++i)
             fx.peer.Reply(units[i]);
         if (answer != QLatin1String("none"))
-            fx.peer.Reply(UbUnit(
-                0x4D5E, {10, 0, 0, answer == QLatin1String("new") ? std::uint8_t(9) : std::uint8_t(7)}));
+            fx.peer.Reply(SavableUbUnit(
+                0x4D5E, {10, 0, 0, answer == QLatin1String("new") ? std::uint8_t(9) : std::uint8_t(7)},
+                PASSWORD));
         QVERIFY2(SaysSoon(w, result), qPrintable(w.ActivityText()));
         QCOMPARE(w.SelectedRow(), -1);
         QCOMPARE(w.ControlText(IDC_MAC), QString());
@@ -455,7 +446,7 @@ private slots:
             QVERIFY(w.List()->viewport()->rect().intersects(w.List()->visualItemRect(saved)));
         }
         // Later answers do not replace the result.
-        fx.peer.Reply(UbUnit(0x0101, {10, 0, 2, 1}));
+        fx.peer.Reply(SavableUbUnit(0x0101, {10, 0, 2, 1}, PASSWORD));
         QTest::qWait(50);
         QCOMPARE(w.ActivityText(), result);
     }

@@ -7,6 +7,7 @@
 #include "core/adapters.h"
 #include "core/control_ids.h"
 #include "core/families.h"
+#include "core/ub_records.h"
 #include "gui/dialog_base.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +94,18 @@ inline void InitWindowTests(double sleepScale) {
     QStandardPaths::setTestModeEnabled(true);
     orv::SetUiLanguage(orv::UiLanguage::English);
     orv::SetSleepScale(sleepScale);
+}
+
+// A UB unit that a save can be sent to: device password `password`, relay server 10.1.2.3
+// port 7000.
+inline Bytes SavableUbUnit(std::uint16_t macTail, std::array<std::uint8_t, 4> ip, const char* password,
+                           const std::string& name = "unit") {
+    Bytes r = DeviceFind(orv::Family::Ub, macTail, ip, name);
+    std::copy_n(password, std::strlen(password), r.begin() + orv::ub::PASSWORD);
+    std::copy_n("10.1.2.3", 8, r.begin() + orv::ub::RELAY1_ADDR);
+    r[orv::ub::RELAY_PORT] = 0x1B; // 7000, most significant byte first
+    r[orv::ub::RELAY_PORT + 1] = 0x58;
+    return r;
 }
 
 // How a test wants its main window: WindowOptions().WithAdapters({...}).Shown().
