@@ -1,22 +1,39 @@
 #include "gui/list_export.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace orv {
 
 ExportOutcome ExportUnits(const QString& path, const std::vector<UnitFields>& rows) {
     const bool json = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
     const std::string text = json ? WriteJson(rows) : WriteCsv(rows, CsvOptions{.spreadsheetSafe = true});
-    // Written beside the target and renamed over it: an old export is never left half
-    // overwritten.
+    return WriteWholeFile(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+ExportOutcome WriteWholeFile(const QString& path, const QByteArray& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-        return {false, file.errorString()};
-    if (!file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return {false, file.errorString()};
     return {true, {}};
+}
+
+QString AskExportPath(QWidget* parent, const QString& title, const QString& stem, const QString& csvFilter,
+                      const QString& otherFilter, const QString& otherSuffix) {
+    QString chosen = csvFilter;
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("%1-%2.csv")
+                          .arg(stem, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    QString path = QFileDialog::getSaveFileName(parent, title, suggested,
+                                                csvFilter + QStringLiteral(";;") + otherFilter, &chosen);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += chosen == otherFilter ? otherSuffix : QStringLiteral(".csv");
+    return path;
 }
 
 } // namespace orv

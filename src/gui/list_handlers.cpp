@@ -8,13 +8,9 @@
 #include "gui/message_box.h"
 #include "platform/string_table.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace orv {
@@ -76,19 +72,11 @@ void CZRDetectorDlg::CreateDeviceList() {
 }
 
 void CZRDetectorDlg::OnExportList(bool allFamilies) {
-    const QString csv = LoadString(STR_EXPORT_CSV), json = LoadString(STR_EXPORT_JSON);
-    QString chosen = csv;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("orvanta-units-%1.csv")
-                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    QString path = QFileDialog::getSaveFileName(this, LoadString(STR_EXPORT_TITLE), suggested,
-                                                csv + ";;" + json, &chosen);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += chosen == json ? QStringLiteral(".json") : QStringLiteral(".csv");
-    ExportList(path, allFamilies);
+    const QString path =
+        AskExportPath(this, LoadString(STR_EXPORT_TITLE), QStringLiteral("orvanta-units"),
+                      LoadString(STR_EXPORT_CSV), LoadString(STR_EXPORT_JSON), QStringLiteral(".json"));
+    if (!path.isEmpty())
+        ExportList(path, allFamilies);
 }
 
 void CZRDetectorDlg::ExportList(const QString& path, bool allFamilies) {

@@ -1,22 +1,19 @@
 #include "gui/save_log_dlg.h"
 
 #include "core/unit_fields.h"
+#include "gui/list_export.h"
 #include "gui/message_box.h"
 #include "platform/save_log_file.h"
 #include "platform/string_table.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -133,19 +130,11 @@ QString CSaveLogDlg::ShownText() const {
 }
 
 void CSaveLogDlg::OnExport() {
-    const QString csv = LoadString(STR_EXPORT_CSV), lines = LoadString(STR_SAVE_LOG_JSONL);
-    QString chosen = csv;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(QStringLiteral("orvanta-save-log-%1.csv")
-                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    QString path = QFileDialog::getSaveFileName(this, LoadString(STR_SAVE_LOG_EXPORT_TITLE), suggested,
-                                                csv + QStringLiteral(";;") + lines, &chosen);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += chosen == lines ? QStringLiteral(".jsonl") : QStringLiteral(".csv");
-    ExportTo(path);
+    const QString path =
+        AskExportPath(this, LoadString(STR_SAVE_LOG_EXPORT_TITLE), QStringLiteral("orvanta-save-log"),
+                      LoadString(STR_EXPORT_CSV), LoadString(STR_SAVE_LOG_JSONL), QStringLiteral(".jsonl"));
+    if (!path.isEmpty())
+        ExportTo(path);
 }
 
 bool CSaveLogDlg::ExportTo(const QString& path) {
@@ -162,12 +151,9 @@ bool CSaveLogDlg::ExportTo(const QString& path) {
     } else {
         text = (m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     }
-    // Written beside the target and renamed over it: an old export is never left half
-    // overwritten.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-    if (!written) {
-        ShowMessage(MSG_SAVE_LOG_EXPORT_FAILED, this, {QDir::toNativeSeparators(path), file.errorString()});
+    const ExportOutcome outcome = WriteWholeFile(path, text);
+    if (!outcome.written) {
+        ShowMessage(MSG_SAVE_LOG_EXPORT_FAILED, this, {QDir::toNativeSeparators(path), outcome.error});
         return false;
     }
     m_note->setText(LoadString(MSG_SAVE_LOG_EXPORTED).arg(count).arg(QDir::toNativeSeparators(path)));
