@@ -159,18 +159,6 @@ std::vector<FieldChange> ChangedValues(Family family, std::span<const std::uint8
     return changes;
 }
 
-std::vector<std::string> ChangedFields(Family family, std::span<const std::uint8_t> before,
-                                       std::span<const std::uint8_t> sent) {
-    std::vector<std::string> names;
-    if (family == Family::Relay &&
-        RelayDhcpSent(sent) != (before.size() > relay::DHCP && RelayDhcpOn(before)))
-        names.emplace_back("dhcp");
-    for (const Field& f : FieldsOf(family))
-        if (Changed(family, f, before, sent))
-            names.emplace_back(f.name);
-    return names;
-}
-
 SaveConfirmation ConfirmSave(Family family, std::span<const std::uint8_t> before,
                              std::span<const std::uint8_t> sent, std::span<const std::uint8_t> after) {
     SaveConfirmation c;

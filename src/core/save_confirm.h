@@ -33,11 +33,6 @@ SaveConfirmation ConfirmSave(Family family, std::span<const std::uint8_t> before
 SaveConfirmation ConfirmPasswordChange(std::span<const std::uint8_t> sent,
                                        std::span<const std::uint8_t> after);
 
-// The names of the fields `sent` changes against `before`, in record order (the same
-// names as ConfirmSave's), for the save log.
-std::vector<std::string> ChangedFields(Family family, std::span<const std::uint8_t> before,
-                                       std::span<const std::uint8_t> sent);
-
 // One field a save changes, with its value before and as sent, shown as the list and the
 // export show them (addresses dotted, flags 0/1, modes and authentications by name, texts
 // decoded). A secret (a password, a Wi-Fi key) has neither value: only that it changed.
@@ -48,7 +43,8 @@ struct FieldChange {
     bool operator==(const FieldChange&) const = default;
 };
 
-// ChangedFields with the values, for the save log.
+// The fields `sent` changes against `before`, in record order (the same names as
+// ConfirmSave's), with their values, for the save log.
 std::vector<FieldChange> ChangedValues(Family family, std::span<const std::uint8_t> before,
                                        std::span<const std::uint8_t> sent, const CTextCodec& codec);
 

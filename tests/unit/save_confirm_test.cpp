@@ -232,22 +232,31 @@ TEST(SaveConfirm, PasswordChangeReadsBackTheNewPassword) {
     EXPECT_EQ(ConfirmPasswordChange(pass, after).outcome, O::Confirmed);
 }
 
-TEST(SaveConfirm, ChangedFieldsNameWhatTheSaveChanges) {
-    EXPECT_EQ(ChangedFields(Family::Ub, Before(Family::Ub), Sent(Family::Ub, NOTHING)),
+// The names of the fields a save changes, in record order.
+std::vector<std::string> ChangedNames(Family f, const Bytes& before, const Bytes& sent) {
+    const CTextCodec codec("CP949");
+    std::vector<std::string> names;
+    for (const FieldChange& c : ChangedValues(f, before, sent, codec))
+        names.push_back(c.field);
+    return names;
+}
+
+TEST(SaveConfirm, ChangedValuesNameWhatTheSaveChanges) {
+    EXPECT_EQ(ChangedNames(Family::Ub, Before(Family::Ub), Sent(Family::Ub, NOTHING)),
               std::vector<std::string>{});
-    EXPECT_EQ(ChangedFields(Family::Ub2, Before(Family::Ub2),
-                            Sent(Family::Ub2,
-                                 [](Bytes& r) {
-                                     r[24] = 1;
-                                     Put(r, 12, {0, 0, 0, 0});
-                                 })),
+    EXPECT_EQ(ChangedNames(Family::Ub2, Before(Family::Ub2),
+                           Sent(Family::Ub2,
+                                [](Bytes& r) {
+                                    r[24] = 1;
+                                    Put(r, 12, {0, 0, 0, 0});
+                                })),
               std::vector<std::string>{"dhcp"});
-    EXPECT_EQ(ChangedFields(Family::Relay, Before(Family::Relay),
-                            Sent(Family::Relay,
-                                 [](Bytes& r) {
-                                     r[1] = 'D';
-                                     PutField(r, 20, 16, "hall");
-                                 })),
+    EXPECT_EQ(ChangedNames(Family::Relay, Before(Family::Relay),
+                           Sent(Family::Relay,
+                                [](Bytes& r) {
+                                    r[1] = 'D';
+                                    PutField(r, 20, 16, "hall");
+                                })),
               (std::vector<std::string>{"dhcp", "name"}));
 }
 
