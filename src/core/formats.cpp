@@ -1,5 +1,6 @@
 #include "core/formats.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv {
@@ -27,6 +28,12 @@ void StoreIpv4Value(std::uint32_t value, std::span<std::uint8_t> out) {
     out[1] = static_cast<std::uint8_t>(value >> 16);
     out[2] = static_cast<std::uint8_t>(value >> 8);
     out[3] = static_cast<std::uint8_t>(value);
+}
+
+bool IsOddMac(std::span<const std::uint8_t, 6> mac) {
+    constexpr std::uint8_t GROUP_BIT = 0x01;
+    return (mac[0] & GROUP_BIT) != 0 ||
+           std::all_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 } // namespace orv

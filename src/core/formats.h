@@ -14,4 +14,8 @@ std::string Ipv4Text(std::span<const std::uint8_t> ip);
 std::uint32_t Ipv4Value(std::span<const std::uint8_t> ip);
 void StoreIpv4Value(std::uint32_t value, std::span<std::uint8_t> out);
 
+// A MAC no single unit can own: all zeros, or a group address (the broadcast address
+// ff:ff:ff:ff:ff:ff among them). An answer carrying one is a misconfigured or forged unit.
+bool IsOddMac(std::span<const std::uint8_t, 6> mac);
+
 } // namespace orv

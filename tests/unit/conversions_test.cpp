@@ -1,6 +1,7 @@
 // The conversions that turn the panel's texts into set-record bytes: what the unit receives
 // for a MAC text, a relay address and a port.
 #include "core/conversions.h"
+#include "core/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -151,3 +152,20 @@ TEST(DecimalValue, StopsAtTheEndOfTheViewNotAtANul) {
 
 } // namespace
 } // namespace orv
+
+TEST(OddMac, NoUnitCanOwnZeroOrGroupAddresses) {
+    struct Case {
+        Mac mac;
+        bool odd;
+    };
+    const Case cases[] = {
+        {{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, false}, // a maker's address
+        {{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}, false}, // locally administered, still one unit
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, true},  {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, true},
+        {{0x01, 0x00, 0x5e, 0x00, 0x00, 0x01}, true}, // IPv4 multicast
+        {{0x33, 0x33, 0x00, 0x00, 0x00, 0x01}, true}, // IPv6 multicast
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOddMac(c.mac), c.odd) << MacText(c.mac, false);
+}
