@@ -1,5 +1,7 @@
 #include "core/address_hints.h"
 
+#include "core/static_address.h"
+
 #include <algorithm>
 
 namespace orv {
@@ -7,11 +9,6 @@ namespace orv {
 namespace {
 bool Contains(const std::vector<std::uint32_t>& v, std::uint32_t x) {
     return std::find(v.begin(), v.end(), x) != v.end();
-}
-// 1...10...0: the complement plus one is a power of two.
-bool Contiguous(std::uint32_t mask) {
-    const std::uint32_t host = ~mask;
-    return (host & (host + 1)) == 0;
 }
 } // namespace
 
@@ -25,10 +22,10 @@ std::vector<AddressHint> AddressHints(std::uint32_t ip, std::uint32_t netmask, s
         hints.push_back({F::Ip, K::UsedByUnit});
     if (ip != 0 && Contains(pc, ip))
         hints.push_back({F::Ip, K::UsedByPc});
-    const bool maskOk = Contiguous(netmask);
+    const bool maskOk = IsContiguousMask(netmask);
     if (netmask != 0 && !maskOk)
         hints.push_back({F::Netmask, K::NotContiguous});
-    if (ip != 0 && gateway != 0 && netmask != 0 && maskOk && (ip & netmask) != (gateway & netmask))
+    if (ip != 0 && netmask != 0 && maskOk && GatewayOutsideSubnet(ip, netmask, gateway))
         hints.push_back({F::Gateway, K::GatewayOutside});
     return hints;
 }

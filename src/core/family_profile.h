@@ -88,7 +88,7 @@ struct DeviceCheckMessages {
     MessageId relay1Missing;
     MessageId relaysEqual;
     MessageId portMissing;
-    MessageId portZero;
+    MessageId portWrong; // not a port: digits only, 1 to 65535
     MessageId macMissing;
     MessageId macMalformed;
 };

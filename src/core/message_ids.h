@@ -135,6 +135,14 @@ enum MessageId : int {
     // The chosen adapter while the machine's adapters change.
     MSG_ADAPTER_GONE = 250,       // %1 adapter name, %2 the address the sockets are bound to
     MSG_ADAPTER_NO_ADDRESS = 251, // %1 adapter name, %2 the address the sockets are bound to
+    // Values a unit cannot hold, refused before anything is sent; %1 is the field's name.
+    MSG_MASK_NOT_CONTIGUOUS = 252,     // %2 mask
+    MSG_ADDRESS_RESERVED = 253,        // %2 address
+    MSG_ADDRESS_IS_NETWORK = 254,      // %2 address, %3 mask
+    MSG_ADDRESS_IS_BROADCAST = 255,    // %2 address, %3 mask
+    MSG_GATEWAY_OUTSIDE_CONFIRM = 256, // %2 gateway, %3 address, %4 mask (a yes/no question)
+    MSG_TEXT_HAS_NUL = 257,            //
+    MSG_RELAY_ADDRESS_MALFORMED = 258, // %2 the text
 };
 
 } // namespace orv

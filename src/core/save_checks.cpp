@@ -5,7 +5,9 @@
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/relay_records.h"
+#include "core/static_address.h"
 #include "core/ub_records.h"
+#include "core/value_parsers.h"
 
 #include <limits>
 
@@ -20,7 +22,7 @@ std::array<std::uint8_t, 4> Octets(std::uint32_t value) {
 }
 
 CheckMessage Message(MessageId id) {
-    return {id, 0, {}};
+    return {id, 0, {}, {}};
 }
 
 CheckOutcome Refuse(MessageId id) {
@@ -49,9 +51,14 @@ std::optional<CheckMessage> CheckStorable(const FamilyProfile& p, const PanelVal
                                           const CTextCodec& codec) {
     const auto check = [&](const TextField& f) -> std::optional<CheckMessage> {
         const PanelText& t = panel.*f.value;
-        if (!t.editable || codec.CanEncode(t.text))
+        if (!t.editable)
             return std::nullopt;
-        return CheckMessage{MSG_TEXT_NOT_STORABLE, f.control, codec.CodePage()};
+        // The unit would take a NUL as the end of the text and keep only what precedes it.
+        if (t.text.find('\0') != std::string::npos)
+            return CheckMessage{MSG_TEXT_HAS_NUL, f.control, {}, {}};
+        if (codec.CanEncode(t.text))
+            return std::nullopt;
+        return CheckMessage{MSG_TEXT_NOT_STORABLE, f.control, codec.CodePage(), {}};
     };
     for (const TextField& f : RELAY_TEXTS) {
         if (f.control == IDC_RELAY2 && !p.hasRelay2)
@@ -84,6 +91,38 @@ void ReadWifiBlock(const PanelValues& panel, const CTextCodec& codec, SetRecordF
 // Longer than any MAC text: what is cut here is malformed either way.
 constexpr std::size_t MAC_TEXT_READ_LIMIT = 64;
 
+std::string AddressText(std::uint32_t value) {
+    return Ipv4Text(Octets(value));
+}
+
+// A relay address is a host name (it has a letter) or else an IPv4 address: "300.1.1.1"
+// would reach the unit as 44.1.1.1.
+std::optional<CheckMessage> CheckRelayAddress(int control, const PanelText& text, const std::string& asSent) {
+    if (!text.editable || asSent.empty() || IsHostName(asSent) || ParseIpv4(asSent))
+        return std::nullopt;
+    return CheckMessage{MSG_RELAY_ADDRESS_MALFORMED, control, {}, {text.text}};
+}
+
+struct StaticAddress {
+    int ipControl, netmaskControl, gatewayControl;
+    std::uint32_t ip, netmask, gateway;
+};
+
+// The addresses a save sends as fixed ones: the unit's own with DHCP off, and its
+// station's with the station on and its DHCP off (on a unit that reports Wi-Fi).
+std::vector<StaticAddress> StaticAddresses(Family family, std::span<const std::uint8_t> stored,
+                                           const PanelValues& panel) {
+    std::vector<StaticAddress> out;
+    if (!panel.dhcp)
+        out.push_back({IDC_IP, IDC_NETMASK, IDC_GATEWAY, panel.ip, panel.netmask, panel.gateway});
+    const FamilyProfile& p = Profile(family);
+    if (p.hasWifi && stored.size() >= p.info.recordSize && ub::WifiSupported(stored) && panel.staEnabled &&
+        !panel.staDhcp)
+        out.push_back(
+            {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, panel.staIp, panel.staNetmask, panel.staGateway});
+    return out;
+}
+
 } // namespace
 
 std::uint8_t PanelMode(const PanelValues& panel) {
@@ -114,6 +153,38 @@ Bytes BuildRelaySave(std::span<const std::uint8_t> stored, const PanelValues& pa
     const RelaySetRequest request = BuildRelaySetRequest(stored, panel.dhcp, ip, gateway, netmask,
                                                          codec.Encode(panel.name.text, relay::NAME_SIZE));
     return {request.begin(), request.end()};
+}
+
+std::optional<CheckMessage> CheckStaticAddresses(Family family, std::span<const std::uint8_t> stored,
+                                                 const PanelValues& panel) {
+    for (const StaticAddress& a : StaticAddresses(family, stored, panel)) {
+        switch (StaticAddressFault(a.ip, a.netmask)) {
+        case AddressFault::None:
+            break;
+        case AddressFault::MaskNotContiguous:
+            return CheckMessage{MSG_MASK_NOT_CONTIGUOUS, a.netmaskControl, {}, {AddressText(a.netmask)}};
+        case AddressFault::Reserved:
+            return CheckMessage{MSG_ADDRESS_RESERVED, a.ipControl, {}, {AddressText(a.ip)}};
+        case AddressFault::NetworkAddress:
+            return CheckMessage{
+                MSG_ADDRESS_IS_NETWORK, a.ipControl, {}, {AddressText(a.ip), AddressText(a.netmask)}};
+        case AddressFault::BroadcastAddress:
+            return CheckMessage{
+                MSG_ADDRESS_IS_BROADCAST, a.ipControl, {}, {AddressText(a.ip), AddressText(a.netmask)}};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CheckMessage> GatewayQuestion(Family family, std::span<const std::uint8_t> stored,
+                                            const PanelValues& panel) {
+    for (const StaticAddress& a : StaticAddresses(family, stored, panel))
+        if (GatewayOutsideSubnet(a.ip, a.netmask, a.gateway))
+            return CheckMessage{MSG_GATEWAY_OUTSIDE_CONFIRM,
+                                a.gatewayControl,
+                                {},
+                                {AddressText(a.gateway), AddressText(a.ip), AddressText(a.netmask)}};
+    return std::nullopt;
 }
 
 std::string DevicePassword(std::span<const std::uint8_t> stored, const CTextCodec& codec) {
@@ -150,16 +221,24 @@ CheckOutcome BuildDeviceSave(Family family, std::span<const std::uint8_t> stored
     }
     if (panel.port.text.empty())
         return Refuse(msg.portMissing);
-    // The low 16 bits of the number the text starts with: 65536 is 0, 70000 is 4464.
-    fields.relayPort =
-        static_cast<std::uint16_t>(static_cast<std::uint32_t>(DecimalValue(panel.port.text)) & 0xFFFF);
-    if (fields.relayPort == 0)
-        return Refuse(msg.portZero);
+    // Never wrapped or read halfway: "70000", "-1" or "1e3" would reach the unit as
+    // another port.
+    const auto port = ParsePort(panel.port.text);
+    if (!port)
+        return Refuse(msg.portWrong);
+    fields.relayPort = *port;
     const std::string macText = codec.Encode(panel.mac.text, MAC_TEXT_READ_LIMIT);
     if (macText.empty())
         return Refuse(msg.macMissing);
     if (macText.size() != MAC_TEXT_LENGTH)
         return Refuse(msg.macMalformed);
+    if (auto m = CheckRelayAddress(IDC_RELAY1, panel.relay1, fields.relay1Addr))
+        return {std::move(m), {}};
+    if (p.hasRelay2)
+        if (auto m = CheckRelayAddress(IDC_RELAY2, panel.relay2, fields.relay2Addr))
+            return {std::move(m), {}};
+    if (auto m = CheckStaticAddresses(family, stored, panel))
+        return {std::move(m), {}};
 
     fields.ip = Octets(panel.ip);
     fields.netmask = Octets(panel.netmask);
@@ -185,9 +264,12 @@ std::optional<CheckMessage> CheckNewPassword(std::string_view expectedCurrent, s
         return Message(MSG_PASSWORD_INCORRECT);
     if (typed != retyped)
         return Message(MSG_PASSWORDS_DIFFER);
+    // The unit would keep only what comes before it.
+    if (typed.find('\0') != std::string_view::npos)
+        return CheckMessage{MSG_TEXT_HAS_NUL, IDC_CHPASS_NEW, {}, {}};
     // Sent as it stands, the unit would hold a password with '?' where these were.
     if (!codec.CanEncode(typed))
-        return CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, codec.CodePage()};
+        return CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, codec.CodePage(), {}};
     if (codec.Encode(typed, std::numeric_limits<std::size_t>::max()).size() > ub::NEW_PASSWORD_LIMIT)
         return Message(MSG_PASSWORD_TOO_LONG);
     return std::nullopt;

@@ -4,9 +4,10 @@
 // exact datagram to send or the message to show. Each step is its own function; the
 // window runs them in this order and stops at the first message:
 //
-//   Save, relay server:  selection, CheckChanged, BuildRelaySave
+//   Save, relay server:  selection, CheckChanged, CheckStaticAddresses, GatewayQuestion
+//                        (a yes/no question), BuildRelaySave
 //   Save, device:        selection, DevicePassword + CheckDevicePassword (the prompt),
-//                        BuildDeviceSave
+//                        BuildDeviceSave, GatewayQuestion (a yes/no question)
 //   Change Password:     CheckPasswordFamily, selection, CheckNewPassword (the dialog),
 //                        BuildPasswordChange
 #include "core/datagrams.h"
@@ -20,16 +21,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
 // A message shown instead of sending.
 struct CheckMessage {
     MessageId id = MSG_NONE;
-    // MSG_TEXT_NOT_STORABLE only: the control id of the refused field (in the main
-    // window, or IDC_CHPASS_NEW in the change-password dialog) and the device code page.
+    // A message that names a field: the control id of the field (in the main window, or
+    // IDC_CHPASS_NEW in the change-password dialog); the field's name is the message's %1.
     int field = 0;
+    // MSG_TEXT_NOT_STORABLE only: the device code page.
     std::string codePage;
+    // The message's further arguments (%2, %3, ...), such as the refused value.
+    std::vector<std::string> values;
 
     bool operator==(const CheckMessage&) const = default;
 };
@@ -54,6 +59,19 @@ std::optional<CheckMessage> CheckChanged(Family family, const PanelValues& panel
 // else 'S'; the addresses as the panel holds them; the name as device bytes.
 Bytes BuildRelaySave(std::span<const std::uint8_t> stored, const PanelValues& panel, const CTextCodec& codec);
 
+// --- static addresses (every family) ---
+
+// With DHCP off, the unit's own address and mask must be ones it can take (a contiguous
+// mask; not reserved; not the subnet's network or broadcast address); the same for a
+// station with its DHCP off on a unit that reports Wi-Fi. The message names the field
+// (%1) and the value (%2), and the mask (%3) for a network or broadcast address.
+std::optional<CheckMessage> CheckStaticAddresses(Family family, std::span<const std::uint8_t> stored,
+                                                 const PanelValues& panel);
+// MSG_GATEWAY_OUTSIDE_CONFIRM when a static gateway lies outside its subnet: gateway (%2),
+// address (%3) and mask (%4). Asked, not refused: some sites route that way on purpose.
+std::optional<CheckMessage> GatewayQuestion(Family family, std::span<const std::uint8_t> stored,
+                                            const PanelValues& panel);
+
 // --- the password prompt ---
 
 // The password the prompt expects: the unit's own, as its stored record reports it.
@@ -64,10 +82,12 @@ std::optional<CheckMessage> CheckDevicePassword(std::string_view expected, std::
 
 // --- units of the device families ---
 
-// After the prompt: the texts the user can edit must be storable in the code page, then
-// name, first relay address, (UB2) the two relay addresses differing, port given and
-// not 0 (taken modulo 65536), MAC text given and 17 characters, each with the family's
-// message; then the family's SETT record (UB3 with its Wi-Fi block).
+// After the prompt: the texts the user can edit must be storable in the code page and
+// hold no NUL, then name, first relay address, (UB2) the two relay addresses differing,
+// port given and a port (decimal digits, 1 to 65535), MAC text given and 17 characters,
+// each with the family's message; a relay address without letters must be an IPv4
+// address; then CheckStaticAddresses; then the family's SETT record (UB3 with its Wi-Fi
+// block).
 CheckOutcome BuildDeviceSave(Family family, std::span<const std::uint8_t> stored, const PanelValues& panel,
                              const CTextCodec& codec);
 
@@ -76,7 +96,7 @@ CheckOutcome BuildDeviceSave(Family family, std::span<const std::uint8_t> stored
 // MSG_SELECT_DEVICE for a family whose units have no password.
 std::optional<CheckMessage> CheckPasswordFamily(Family family);
 // The dialog's apply: the current password as the unit reported it, the new one typed
-// twice alike, storable in the code page and at most 15 bytes there.
+// twice alike, storable in the code page without a NUL, and at most 15 bytes there.
 std::optional<CheckMessage> CheckNewPassword(std::string_view expectedCurrent, std::string_view current,
                                              std::string_view typed, std::string_view retyped,
                                              const CTextCodec& codec);

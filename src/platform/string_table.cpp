@@ -181,6 +181,41 @@ constexpr StringEntry STRING_TABLE[] = {
      "list.",
      "어댑터 %1의 주소 %2이(가) 없어졌습니다. 케이블이나 네트워크를 확인하거나 목록에서 다른 어댑터를 "
      "고르세요."},
+    {252,
+     "%1 %2 is not a subnet mask: its one bits must all come first, as in 255.255.255.0. Correct it, "
+     "then save again. Nothing was sent.",
+     "%1 %2은(는) 서브넷 마스크가 아닙니다. 255.255.255.0처럼 1인 비트가 앞에 모여 있어야 합니다. 고친 뒤 "
+     "다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {253,
+     "%1 %2 cannot be a unit's address: 0.0.0.0, 255.255.255.255, 127.x.x.x and 224.0.0.0 and above are "
+     "reserved. Enter the unit's own address, then save again. Nothing was sent.",
+     "%1 %2은(는) 장비 주소로 쓸 수 없습니다. 0.0.0.0, 255.255.255.255, 127.x.x.x, 224.0.0.0 이상은 예약된 "
+     "주소입니다. 장비의 주소를 입력한 뒤 다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {254,
+     "%1 %2 is the network address of its subnet (mask %3), which no unit can use. Enter another address "
+     "or mask, then save again. Nothing was sent.",
+     "%1 %2은(는) 서브넷(마스크 %3)의 네트워크 주소라서 장비가 쓸 수 없습니다. 다른 주소나 마스크를 입력한 "
+     "뒤 다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {255,
+     "%1 %2 is the broadcast address of its subnet (mask %3), which no unit can use. Enter another "
+     "address or mask, then save again. Nothing was sent.",
+     "%1 %2은(는) 서브넷(마스크 %3)의 브로드캐스트 주소라서 장비가 쓸 수 없습니다. 다른 주소나 마스크를 "
+     "입력한 뒤 다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {256,
+     "%1 %2 is outside the subnet of %3 with mask %4, so the unit may not reach it. Send these settings "
+     "anyway?",
+     "%1 %2은(는) %3(마스크 %4)의 서브넷 밖에 있어 장비가 닿지 못할 수 있습니다. 그래도 이 설정을 "
+     "보내시겠습니까?"},
+    {257,
+     "%1 contains a NUL character, which the unit would take as the end of the text. Remove it, then save "
+     "again. Nothing was sent.",
+     "%1에 NUL 문자가 있어 장비가 그 앞까지만 저장합니다. 그 문자를 지운 뒤 다시 저장하세요. 아무것도 보내지 "
+     "않았습니다."},
+    {258,
+     "%1 '%2' is neither a host name nor an IPv4 address (four numbers from 0 to 255, such as "
+     "192.168.0.10). Correct it, then save again. Nothing was sent.",
+     "%1 '%2'은(는) 호스트 이름도 IPv4 주소(192.168.0.10처럼 0부터 255까지의 숫자 넷)도 아닙니다. 고친 뒤 "
+     "다시 저장하세요. 아무것도 보내지 않았습니다."},
 };
 
 } // namespace

@@ -2,11 +2,14 @@
 // for a MAC text, a relay address and a port.
 #include "core/conversions.h"
 #include "core/formats.h"
+#include "core/static_address.h"
+#include "core/value_parsers.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace orv {
@@ -150,9 +153,6 @@ TEST(DecimalValue, StopsAtTheEndOfTheViewNotAtANul) {
     EXPECT_EQ(DecimalValue(digits.substr(0, 3)), 123);
 }
 
-} // namespace
-} // namespace orv
-
 TEST(OddMac, NoUnitCanOwnZeroOrGroupAddresses) {
     struct Case {
         Mac mac;
@@ -169,3 +169,91 @@ TEST(OddMac, NoUnitCanOwnZeroOrGroupAddresses) {
     for (const Case& c : cases)
         EXPECT_EQ(IsOddMac(c.mac), c.odd) << MacText(c.mac, false);
 }
+
+// What a person types or a file gives is taken only in the forms a unit can hold: never
+// wrapped ("70000" as 4464), read halfway ("1e3" as 1) or taken from a sign ("-1" as 65535).
+TEST(ParsePort, DecimalDigitsFrom1To65535Only) {
+    const struct {
+        std::string_view text;
+        std::optional<std::uint16_t> port;
+    } cases[] = {
+        {"1", 1},     {"7000", 7000}, {"65535", 65535}, {"08080", 8080},
+        {"0", {}},    {"65536", {}},  {"70000", {}},    {"-1", {}},
+        {"+80", {}},  {"1e3", {}},    {" 80", {}},      {"80 ", {}},
+        {"80x", {}},  {"", {}},       {"0x50", {}},     {"99999999999999999999", {}},
+        {"１２", {}}, // full-width digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePort(c.text), c.port) << "'" << c.text << "'";
+}
+
+TEST(ParseIpv4, FourDecimalOctetsAndNothingElse) {
+    const struct {
+        std::string_view text;
+        std::optional<std::uint32_t> value;
+    } cases[] = {
+        {"192.168.0.10", 0xC0A8000A},
+        {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"010.001.000.009", 0x0A010009}, // decimal, never octal
+        {"256.1.1.1", {}},
+        {"300.1.2.3", {}},
+        {"10.0.0", {}},
+        {"10.0.0.1.5", {}},
+        {"10.0.0.1.", {}},
+        {".10.0.0.1", {}},
+        {"10..0.1", {}},
+        {"10.0.0.1 ", {}},
+        {" 10.0.0.1", {}},
+        {"10.0.0.-1", {}},
+        {"10.0.0.0001", {}},
+        {"0x0a.0.0.1", {}},
+        {"167772161", {}}, // one number is not an address here
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseIpv4(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(StaticAddress, WhatAUnitCanTakeWithDhcpOff) {
+    const auto ip = [](std::string_view text) { return *ParseIpv4(text); };
+    using F = AddressFault;
+    const struct {
+        std::string_view ip, mask;
+        AddressFault fault;
+    } cases[] = {
+        {"192.168.0.50", "255.255.255.0", F::None},
+        {"10.1.2.3", "255.0.0.0", F::None},
+        {"192.168.0.50", "255.0.255.0", F::MaskNotContiguous},
+        {"192.168.0.50", "0.255.255.255", F::MaskNotContiguous},
+        {"0.0.0.0", "255.255.255.0", F::Reserved},
+        {"255.255.255.255", "255.255.255.0", F::Reserved},
+        {"127.0.0.1", "255.0.0.0", F::Reserved},
+        {"127.10.0.5", "255.255.255.0", F::Reserved},
+        {"224.0.0.1", "255.255.255.0", F::Reserved},
+        {"239.1.2.3", "255.255.255.0", F::Reserved},
+        {"240.0.0.1", "255.255.255.0", F::Reserved},
+        {"192.168.0.0", "255.255.255.0", F::NetworkAddress},
+        {"192.168.0.255", "255.255.255.0", F::BroadcastAddress},
+        {"10.255.255.255", "255.0.0.0", F::BroadcastAddress},
+        {"192.168.0.128", "255.255.255.128", F::NetworkAddress},
+        {"192.168.0.127", "255.255.255.128", F::BroadcastAddress},
+        {"192.168.0.0", "255.255.255.254", F::None}, // a /31 link uses both addresses
+        {"192.168.0.1", "255.255.255.255", F::None},
+        {"126.255.255.254", "255.0.0.0", F::None},
+        {"223.255.255.254", "255.255.255.0", F::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StaticAddressFault(ip(c.ip), ip(c.mask)), c.fault) << c.ip << "/" << c.mask;
+}
+
+TEST(StaticAddress, GatewayOutsideTheSubnet) {
+    const auto ip = [](std::string_view text) { return *ParseIpv4(text); };
+    EXPECT_FALSE(GatewayOutsideSubnet(ip("192.168.0.50"), ip("255.255.255.0"), ip("192.168.0.1")));
+    EXPECT_TRUE(GatewayOutsideSubnet(ip("192.168.0.50"), ip("255.255.255.0"), ip("192.168.1.1")));
+    EXPECT_FALSE(GatewayOutsideSubnet(ip("192.168.0.50"), ip("255.255.0.0"), ip("192.168.1.1")));
+    EXPECT_FALSE(GatewayOutsideSubnet(ip("192.168.0.50"), ip("255.255.255.0"), 0)); // no gateway
+}
+
+} // namespace
+} // namespace orv

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -205,7 +206,7 @@ constexpr std::string_view THIRTY = "abcdefghijklmnopqrstuvwxyz0123";
 
 // A family's messages for the checks in the order they run.
 struct Messages {
-    MessageId nameMissing, relay1Missing, relaysEqual, portMissing, portZero, macMissing, macMalformed;
+    MessageId nameMissing, relay1Missing, relaysEqual, portMissing, portWrong, macMissing, macMalformed;
 };
 
 // The cases every device family shares, with that family's messages.
@@ -233,21 +234,21 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
              p.mac.text.clear();
          },
          m.portMissing},
-        {"port 0", [](PanelValues& p) { p.port.text = "0"; }, m.portZero},
-        {"port 65536 is 0", [](PanelValues& p) { p.port.text = "65536"; }, m.portZero},
-        {"port without digits is 0", [](PanelValues& p) { p.port.text = "http"; }, m.portZero},
-        {"port 70000 wraps to 4464",
-         [](PanelValues& p) { p.port.text = "70000"; },
-         MSG_NONE,
-         0,
-         {{62, {0x70, 0x11}}}},
+        {"port 0", [](PanelValues& p) { p.port.text = "0"; }, m.portWrong},
+        {"port 65536 is not wrapped", [](PanelValues& p) { p.port.text = "65536"; }, m.portWrong},
+        {"port without digits", [](PanelValues& p) { p.port.text = "http"; }, m.portWrong},
+        {"port 70000 is not wrapped to 4464", [](PanelValues& p) { p.port.text = "70000"; }, m.portWrong},
         {"port 5000", [](PanelValues& p) { p.port.text = "5000"; }, MSG_NONE, 0, {{62, {0x88, 0x13}}}},
-        {"port 80 and letters",
-         [](PanelValues& p) { p.port.text = " 80x"; },
-         MSG_NONE,
-         0,
-         {{62, {0x50, 0x00}}}},
-        {"port -1 is 65535", [](PanelValues& p) { p.port.text = "-1"; }, MSG_NONE, 0, {{62, {0xFF, 0xFF}}}},
+        {"port 65535", [](PanelValues& p) { p.port.text = "65535"; }, MSG_NONE, 0, {{62, {0xFF, 0xFF}}}},
+        {"port 80 and letters is not read as 80", [](PanelValues& p) { p.port.text = " 80x"; }, m.portWrong},
+        {"port -1 is not 65535", [](PanelValues& p) { p.port.text = "-1"; }, m.portWrong},
+        {"port 1e3 is not 1", [](PanelValues& p) { p.port.text = "1e3"; }, m.portWrong},
+        {"a wrong port before an empty MAC",
+         [](PanelValues& p) {
+             p.port.text = "70000";
+             p.mac.text.clear();
+         },
+         m.portWrong},
         {"empty MAC", [](PanelValues& p) { p.mac.text.clear(); }, m.macMissing},
         {"MAC of 16 characters", [](PanelValues& p) { p.mac.text = "00:1A:2B:3C:4D:5"; }, m.macMalformed},
         {"MAC of 18 characters", [](PanelValues& p) { p.mac.text = "00:1A:2B:3C:4D:5E:"; }, m.macMalformed},
@@ -274,16 +275,63 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
          MSG_NONE,
          0,
          {{31, {1}}, {32, F("relay.example", 28)}, {92, {0, 0, 0, 0}}}},
-        {"relay address 300.1.2.3 wraps",
-         [](PanelValues& p) { p.relay1.text = "300.1.2.3"; },
+        {"relay address 300.1.2.3 is not sent as 44.1.2.3",
+         [](PanelValues& p) { p.relay1.text = "300.1.2.3"; }, MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+        {"relay address with two dots", [](PanelValues& p) { p.relay1.text = "10.1.2"; },
+         MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+        {"relay address of digits only", [](PanelValues& p) { p.relay1.text = "1234"; },
+         MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+        {"relay address with a host name's digits",
+         [](PanelValues& p) { p.relay1.text = "10.0.0.9.example"; },
+         MSG_NONE,
+         0,
+         {{31, {1}}, {32, F("10.0.0.9.example", 28)}, {92, {0, 0, 0, 0}}}},
+        {"a disabled relay address is sent as the unit reported it",
+         [](PanelValues& p) {
+             p.relay1 = {"300.1.2.3", false};
+         },
          MSG_NONE,
          0,
          {{32, F("300.1.2.3", 28)}, {92, {44, 1, 2, 3}}}},
-        {"relay address with two dots",
-         [](PanelValues& p) { p.relay1.text = "10.1.2"; },
+        {"relay address with a NUL", [](PanelValues& p) { p.relay1.text = std::string("relay\0x", 7); },
+         MSG_TEXT_HAS_NUL, IDC_RELAY1},
+        // With DHCP off the unit takes these as its own address: none may cut it off.
+        {"address 0.0.0.0", [](PanelValues& p) { p.ip = 0; }, MSG_ADDRESS_RESERVED, IDC_IP},
+        {"address 255.255.255.255", [](PanelValues& p) { p.ip = 0xFFFFFFFF; }, MSG_ADDRESS_RESERVED, IDC_IP},
+        {"loopback address", [](PanelValues& p) { p.ip = 0x7F000001; }, MSG_ADDRESS_RESERVED, IDC_IP},
+        {"multicast address", [](PanelValues& p) { p.ip = 0xE0000001; }, MSG_ADDRESS_RESERVED, IDC_IP},
+        {"the subnet's network address", [](PanelValues& p) { p.ip = 0xC0A80000; }, MSG_ADDRESS_IS_NETWORK,
+         IDC_IP},
+        {"the subnet's broadcast address", [](PanelValues& p) { p.ip = 0xC0A800FF; },
+         MSG_ADDRESS_IS_BROADCAST, IDC_IP},
+        {"mask with gaps", [](PanelValues& p) { p.netmask = 0xFF00FF00; }, MSG_MASK_NOT_CONTIGUOUS,
+         IDC_NETMASK},
+        {"the mask is judged before the address",
+         [](PanelValues& p) {
+             p.netmask = 0xFF00FF00;
+             p.ip = 0;
+         },
+         MSG_MASK_NOT_CONTIGUOUS, IDC_NETMASK},
+        {"a wrong port before a wrong address",
+         [](PanelValues& p) {
+             p.port.text = "0";
+             p.ip = 0;
+         },
+         m.portWrong},
+        {"a gateway outside the subnet is sent (the window asks first)",
+         [](PanelValues& p) { p.gateway = 0x0A000001; },
          MSG_NONE,
          0,
-         {{32, F("10.1.2", 28)}, {92, {0, 0, 0, 0}}}},
+         {{20, {10, 0, 0, 1}}}},
+        {"with DHCP on the zero addresses are not looked at",
+         [](PanelValues& p) {
+             p.dhcp = true;
+             p.ip = 0;
+             p.netmask = 0xFF00FF00;
+         },
+         MSG_NONE,
+         0,
+         {{12, {0, 0, 0, 0, 255, 0, 255, 0}}, {24, {1}}}},
         {"relay address unstorable", [](PanelValues& p) { p.relay1.text = "relay" + std::string(EMOJI); },
          MSG_TEXT_NOT_STORABLE, IDC_RELAY1},
         {"unstorable relay address before an empty name",
@@ -459,6 +507,26 @@ const std::vector<SaveCase> UB3_CASES = Concat(
          MSG_NONE,
          0,
          {{242, F("s?", 16)}, {292, F("k", 16)}}},
+        {"AP key with a NUL", [](PanelValues& p) { p.apPassword.text = std::string("ab\0cd", 5); },
+         MSG_TEXT_HAS_NUL, IDC_AP_PASSWORD},
+        {"station address is its subnet's broadcast address", [](PanelValues& p) { p.staIp = 0x0AFFFFFF; },
+         MSG_ADDRESS_IS_BROADCAST, IDC_STA_IP},
+        {"station mask with gaps", [](PanelValues& p) { p.staNetmask = 0xFF00FF00; }, MSG_MASK_NOT_CONTIGUOUS,
+         IDC_STA_NETMASK},
+        {"the unit's own address before the station's",
+         [](PanelValues& p) {
+             p.ip = 0;
+             p.staIp = 0;
+         },
+         MSG_ADDRESS_RESERVED, IDC_IP},
+        {"station off: its addresses are sent as they stand",
+         [](PanelValues& p) {
+             p.staEnabled = false;
+             p.staIp = 0;
+         },
+         MSG_NONE,
+         0,
+         {{274, {0}}, {314, {0, 0, 0, 0}}}},
     });
 
 struct FamilyCases {
@@ -512,7 +580,7 @@ TEST(DeviceSaveOther, KoreanTextsAreRefusedUnderAWesternCodePage) {
     panel.name.text = "펌프";
     const CheckOutcome out = BuildDeviceSave(Family::Ub, FindRecord(Family::Ub), panel, cp1252);
     ASSERT_TRUE(out.message.has_value());
-    EXPECT_EQ(*out.message, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_NAME, "CP1252"}));
+    EXPECT_EQ(*out.message, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_NAME, "CP1252", {}}));
 }
 
 TEST(DeviceSaveOther, RelayServersGetNoSetRecord) {
@@ -575,7 +643,7 @@ TEST(RelaySave, ChangeTestLooksAtAddressesAndDhcpOnly) {
         if (c.changed)
             EXPECT_FALSE(m.has_value());
         else
-            EXPECT_EQ(m, (CheckMessage{MSG_NOTHING_CHANGED, 0, ""}));
+            EXPECT_EQ(m, (CheckMessage{MSG_NOTHING_CHANGED, 0, "", {}}));
     }
 }
 
@@ -624,6 +692,95 @@ TEST(RelaySave, SetRequestBytes) {
     }
 }
 
+TEST(RelaySave, StaticAddressesAUnitCannotTakeAreRefused) {
+    const struct {
+        const char* name;
+        std::function<void(PanelValues&)> edit;
+        MessageId message;
+        int field;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"a usable address", [](PanelValues&) {}, MSG_NONE, 0, {}},
+        {"the network address",
+         [](PanelValues& p) { p.ip = 0xC0A80000; },
+         MSG_ADDRESS_IS_NETWORK,
+         IDC_IP,
+         {"192.168.0.0", "255.255.255.0"}},
+        {"a mask with gaps",
+         [](PanelValues& p) { p.netmask = 0xFFFF00FF; },
+         MSG_MASK_NOT_CONTIGUOUS,
+         IDC_NETMASK,
+         {"255.255.0.255"}},
+        {"a loopback address",
+         [](PanelValues& p) { p.ip = 0x7F000001; },
+         MSG_ADDRESS_RESERVED,
+         IDC_IP,
+         {"127.0.0.1"}},
+        {"DHCP on", [](PanelValues& p) { p.dhcp = true, p.ip = p.netmask = p.gateway = 0; }, MSG_NONE, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelValues panel = RelayPanel();
+        c.edit(panel);
+        const auto m = CheckStaticAddresses(Family::Relay, RelayReply(), panel);
+        if (c.message == MSG_NONE)
+            EXPECT_FALSE(m.has_value());
+        else
+            EXPECT_EQ(m, (CheckMessage{c.message, c.field, "", c.values}));
+    }
+}
+
+// Asked, never refused: some sites route through a gateway outside the subnet on purpose.
+TEST(GatewayQuestion, AskedForAStaticGatewayOutsideItsSubnet) {
+    const struct {
+        const char* name;
+        Family family;
+        std::function<void(PanelValues&)> edit;
+        std::optional<CheckMessage> question;
+    } cases[] = {
+        {"relay server, gateway inside", Family::Relay, [](PanelValues&) {}, std::nullopt},
+        {"relay server, gateway outside", Family::Relay, [](PanelValues& p) { p.gateway = 0xC0A80101; },
+         CheckMessage{
+             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_GATEWAY, "", {"192.168.1.1", "192.168.0.10", "255.255.255.0"}}},
+        {"no gateway at all", Family::Relay, [](PanelValues& p) { p.gateway = 0; }, std::nullopt},
+        {"DHCP on", Family::Ub,
+         [](PanelValues& p) {
+             p.dhcp = true;
+             p.gateway = 0x0A000001;
+         },
+         std::nullopt},
+        {"device, gateway outside", Family::Ub, [](PanelValues& p) { p.gateway = 0x0A000001; },
+         CheckMessage{
+             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_GATEWAY, "", {"10.0.0.1", "192.168.0.50", "255.255.255.0"}}},
+        {"station gateway outside", Family::Ub3, [](PanelValues& p) { p.staGateway = 0x0B000001; },
+         CheckMessage{
+             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_STA_GATEWAY, "", {"11.0.0.1", "10.1.1.7", "255.0.0.0"}}},
+        {"station off", Family::Ub3,
+         [](PanelValues& p) {
+             p.staEnabled = false;
+             p.staGateway = 0x0B000001;
+         },
+         std::nullopt},
+        {"station DHCP on", Family::Ub3,
+         [](PanelValues& p) {
+             p.staDhcp = true;
+             p.staGateway = 0x0B000001;
+         },
+         std::nullopt},
+        {"a UB unit has no station", Family::Ub, [](PanelValues& p) { p.staGateway = 0x0B000001; },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelValues panel = c.family == Family::Relay ? RelayPanel() : ShownPanel(c.family);
+        if (c.family == Family::Ub) // ShownPanel fills the station for UB3 only
+            panel.staEnabled = true;
+        c.edit(panel);
+        const Bytes stored = c.family == Family::Relay ? RelayReply() : FindRecord(c.family);
+        EXPECT_EQ(GatewayQuestion(c.family, stored, panel), c.question);
+    }
+}
+
 // ---- the password prompt ----------------------------------------------------------------
 
 TEST(DevicePasswordPrompt, ComparesWithTheUnitsOwnPasswordExactly) {
@@ -652,14 +809,14 @@ TEST(DevicePasswordPrompt, ComparesWithTheUnitsOwnPasswordExactly) {
         if (c.accepted)
             EXPECT_FALSE(m.has_value());
         else
-            EXPECT_EQ(m, (CheckMessage{MSG_DEVICE_PASSWORD_WRONG, 0, ""}));
+            EXPECT_EQ(m, (CheckMessage{MSG_DEVICE_PASSWORD_WRONG, 0, "", {}}));
     }
 }
 
 // ---- Change Password --------------------------------------------------------------------
 
 TEST(ChangePassword, OnlyFamiliesWithAPassword) {
-    EXPECT_EQ(CheckPasswordFamily(Family::Relay), (CheckMessage{MSG_SELECT_DEVICE, 0, ""}));
+    EXPECT_EQ(CheckPasswordFamily(Family::Relay), (CheckMessage{MSG_SELECT_DEVICE, 0, "", {}}));
     for (Family f : {Family::Ub, Family::Ub2, Family::Ub3})
         EXPECT_FALSE(CheckPasswordFamily(f).has_value());
 }
@@ -686,6 +843,8 @@ TEST(ChangePassword, DialogChecksInOrder) {
          MSG_PASSWORD_TOO_LONG},
         {"unstorable", "pw-1234", std::string(EMOJI), std::string(EMOJI), MSG_TEXT_NOT_STORABLE},
         {"unstorable after a mismatch", "pw-1234", std::string(EMOJI), "x", MSG_PASSWORDS_DIFFER},
+        {"a NUL would cut the password", "pw-1234", std::string("ab\0cd", 5), std::string("ab\0cd", 5),
+         MSG_TEXT_HAS_NUL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -697,7 +856,7 @@ TEST(ChangePassword, DialogChecksInOrder) {
         ASSERT_TRUE(m.has_value());
         EXPECT_EQ(m->id, c.message);
         if (c.message == MSG_TEXT_NOT_STORABLE) {
-            EXPECT_EQ(*m, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, "CP949"}));
+            EXPECT_EQ(*m, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, "CP949", {}}));
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "sim_unit_fields.h"
 
-#include <arpa/inet.h>
+#include "core/formats.h"
+#include "core/value_parsers.h"
+
 #include <charconv>
 #include <span>
 
@@ -58,12 +60,10 @@ bool ParseMac(std::string_view text, std::array<std::uint8_t, 6>& mac) {
 }
 
 bool ParseIpv4(std::string_view text, std::array<std::uint8_t, 4>& ip) {
-    const std::string s(text);
-    in_addr addr{};
-    if (inet_pton(AF_INET, s.c_str(), &addr) != 1)
+    const auto value = orv::ParseIpv4(text);
+    if (!value)
         return false;
-    const auto* b = reinterpret_cast<const std::uint8_t*>(&addr.s_addr);
-    ip = {b[0], b[1], b[2], b[3]};
+    StoreIpv4Value(*value, ip);
     return true;
 }
 
@@ -91,12 +91,16 @@ bool ParseNamedByte(std::string_view text, std::span<const std::string_view> nam
     return ParseByte(text, out);
 }
 
+// A port as the program takes one; a simulated unit may also report 0, a port never set.
 bool ParsePort(std::string_view text, std::uint16_t& port) {
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || value > 0xFFFF)
+    if (text == "0") {
+        port = 0;
+        return true;
+    }
+    const auto value = orv::ParsePort(text);
+    if (!value)
         return false;
-    port = static_cast<std::uint16_t>(value);
+    port = *value;
     return true;
 }
 
