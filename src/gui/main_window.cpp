@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSysInfo>
 #include <QTreeWidget>
 
@@ -148,6 +149,10 @@ bool CZRDetectorDlg::OnInitDialog() {
     for (int id : {IDC_RELAY1, IDC_PORT, IDC_NAME, IDC_RELAY2, IDC_COMPANY_ID})
         EnableControl(id, false);
     EnableWifiBlock(false);
+    // A port is typed as decimal digits; the save still checks its range.
+    if (auto* port = controlAs<QLineEdit>(IDC_PORT))
+        port->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), port));
 
     SetCheck(IDC_FAMILY_RELAY, true);
     for (int id : {IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3})

@@ -57,14 +57,30 @@ PanelValues ReadPanel(const CDialogBase& w) {
     return p;
 }
 
-void ShowCheckMessage(CDialogBase& dialog, const CheckMessage& message) {
-    if (message.id == MSG_TEXT_NOT_STORABLE) {
+namespace {
+
+// %1 the field's name when the message names one, then the code page, then the values.
+QStringList CheckArguments(const CDialogBase& dialog, const CheckMessage& message) {
+    QStringList args;
+    if (message.field != 0) {
         const QWidget* field = dialog.control(message.field);
-        ShowMessage(message.id, &dialog,
-                    {field ? field->accessibleName() : QString(), QString::fromStdString(message.codePage)});
-        return;
+        args << (field ? field->accessibleName() : QString());
     }
-    ShowMessage(message.id, &dialog);
+    if (!message.codePage.empty())
+        args << QString::fromStdString(message.codePage);
+    for (const std::string& v : message.values)
+        args << QString::fromStdString(v);
+    return args;
+}
+
+} // namespace
+
+void ShowCheckMessage(CDialogBase& dialog, const CheckMessage& message) {
+    ShowMessage(message.id, &dialog, CheckArguments(dialog, message));
+}
+
+bool AskCheckQuestion(CDialogBase& dialog, const CheckMessage& question) {
+    return AskQuestion(question.id, &dialog, CheckArguments(dialog, question));
 }
 
 } // namespace orv

@@ -10,8 +10,10 @@ class CDialogBase;
 
 // The detail panel and the Wi-Fi panel of the main window as they stand.
 PanelValues ReadPanel(const CDialogBase& window);
-// Shows `message` over `dialog`; a refused text names the field (control `message.field`
-// of this dialog) and the code page.
+// Shows `message` over `dialog`; a message about a field names it by the accessible name
+// of control `message.field` of this dialog.
 void ShowCheckMessage(CDialogBase& dialog, const CheckMessage& message);
+// Asks `question` (yes/no, no by default) the same way; true for yes.
+bool AskCheckQuestion(CDialogBase& dialog, const CheckMessage& question);
 
 } // namespace orv

@@ -91,8 +91,23 @@ void CZRDetectorDlg::SaveRelayServer() {
         ShowMessage(MSG_SERVER_NOT_SELECTED, this);
         return;
     }
-    const Bytes request = BuildRelaySave({target, RELAY_INFO_SIZE}, panel, m_codec);
-    SendAndWait(Family::Relay, SendKind::RelaySet, {target, RELAY_INFO_SIZE}, request);
+    // As for devices: the record addressed is the one the checks saw, even if a search
+    // refills the table while the question is open.
+    const Bytes unit(target, target + RELAY_INFO_SIZE);
+    if (const auto refused = CheckStaticAddresses(Family::Relay, unit, panel)) {
+        ShowCheckMessage(*this, *refused);
+        return;
+    }
+    if (const auto question = GatewayQuestion(Family::Relay, unit, panel)) {
+        if (!AskCheckQuestion(*this, *question))
+            return;
+        if (!SelectedRecord(Family::Relay)) {
+            ShowMessage(MSG_SERVER_NOT_SELECTED, this);
+            return;
+        }
+    }
+    const Bytes request = BuildRelaySave(unit, panel, m_codec);
+    SendAndWait(Family::Relay, SendKind::RelaySet, unit, request);
 }
 
 void CZRDetectorDlg::SaveDevice(Family f) {
@@ -117,11 +132,15 @@ void CZRDetectorDlg::SaveDevice(Family f) {
         return;
     }
 
-    const CheckOutcome outcome = BuildDeviceSave(f, unit, ReadPanel(*this), m_codec);
+    const PanelValues panel = ReadPanel(*this);
+    const CheckOutcome outcome = BuildDeviceSave(f, unit, panel, m_codec);
     if (outcome.message) {
         ShowCheckMessage(*this, *outcome.message);
         return;
     }
+    if (const auto question = GatewayQuestion(f, unit, panel);
+        question && !AskCheckQuestion(*this, *question))
+        return;
     SendAndWait(f, SendKind::DeviceSet, unit, outcome.datagram);
 }
 

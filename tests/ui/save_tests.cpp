@@ -291,21 +291,105 @@ private slots:
         QVERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
     }
 
-    void portIsTakenModulo65536() {
+    // A port is never wrapped or read halfway: 65616 is not 80, "80abc" not 80. The box
+    // takes digits only as they are typed; a pasted or stored value is still checked.
+    void aPortIsNeverWrappedOrReadHalfway() {
         CSaveFixture fx(Family::Ub);
         fx.List({Device(Family::Ub, 0x4D5E)});
         fx.Select(0);
-        for (const auto& [text, bytes] :
-             std::vector<std::pair<QString, Bytes>>{{"65616", {80, 0}}, {"80abc", {80, 0}}}) {
+        for (const QString text : {"65616", "70000", "80abc", "-1", "1e3"}) {
             fx.w->SetControlText(IDC_PORT, text);
             Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
             fx.Save();
-            const auto sent = fx.Sent();
-            QVERIFY(sent.has_value());
-            QCOMPARE(Slice(*sent, ub::RELAY_PORT, 2), bytes);
-            fx.w->EnableControl(IDC_SAVE_SETTING, true);
-            fx.w->EnableControl(IDC_LIST, true);
+            QVERIFY(!fx.Sent());
         }
+        QCOMPARE(fx.rec.Messages(), std::vector<int>(5, 117));
+        auto* port = fx.w->controlAs<QLineEdit>(IDC_PORT);
+        port->clear();
+        port->setFocus();
+        QTest::keyClicks(port, "7-0e0.0x1");
+        QCOMPARE(port->text(), QStringLiteral("70001"));
+        QTest::keyClicks(port, "2");
+        QCOMPARE(port->text(), QStringLiteral("70001")); // five digits at most
+    }
+
+    // With DHCP off, an address the unit cannot take is refused before the password prompt
+    // is of any use; the message names the field and the value.
+    void staticAddressesAUnitCannotTakeSendNothing_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("text");
+        const int relay = int(Family::Relay), ub = int(Family::Ub), ub3 = int(Family::Ub3);
+        QTest::newRow("relay server at 0.0.0.0")
+            << relay << int(IDC_IP) << 0u << 253
+            << "IP Address 0.0.0.0 cannot be a unit's address: 0.0.0.0, 255.255.255.255, 127.x.x.x and "
+               "224.0.0.0 and above are reserved. Enter the unit's own address, then save again. Nothing was "
+               "sent.";
+        QTest::newRow("relay server mask with gaps")
+            << relay << int(IDC_NETMASK) << 0xFF00FF00u << 252
+            << "Subnet Mask 255.0.255.0 is not a subnet mask: its one bits must all come first, as in "
+               "255.255.255.0. Correct it, then save again. Nothing was sent.";
+        QTest::newRow("UB at the subnet's broadcast address")
+            << ub << int(IDC_IP) << 0xC0A800FFu << 255
+            << "IP Address 192.168.0.255 is the broadcast address of its subnet (mask 255.255.255.0), which no "
+               "unit can use. Enter another address or mask, then save again. Nothing was sent.";
+        QTest::newRow("UB3 station at its network address")
+            << ub3 << int(IDC_STA_IP) << 0xAC100000u << 254
+            << "STA IP Address 172.16.0.0 is the network address of its subnet (mask 255.255.0.0), which no "
+               "unit can use. Enter another address or mask, then save again. Nothing was sent.";
+    }
+    void staticAddressesAUnitCannotTakeSendNothing() {
+        QFETCH(int, family);
+        QFETCH(int, field);
+        QFETCH(quint32, value);
+        QFETCH(int, message);
+        QFETCH(QString, text);
+        const auto f = static_cast<Family>(family);
+        CSaveFixture fx(f);
+        fx.List({f == Family::Relay ? RelayInfo(0x5E, {192, 168, 0, 10}, "unit") : Device(f, 0x4D5E)});
+        fx.Select(0);
+        SetIp(*fx.w, field, value);
+        if (f != Family::Relay)
+            Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
+        fx.Save();
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{message});
+        QCOMPARE(fx.rec.MessageTexts().value(0), text);
+        QVERIFY(!fx.Sent());
+        QVERIFY(fx.w->IsControlEnabled(IDC_SAVE_SETTING));
+    }
+
+    // A gateway outside the subnet may be meant: the window asks, No by default.
+    void aGatewayOutsideTheSubnetIsAskedAbout_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("relay server, no") << int(Family::Relay) << false;
+        QTest::newRow("relay server, yes") << int(Family::Relay) << true;
+        QTest::newRow("UB, no") << int(Family::Ub) << false;
+        QTest::newRow("UB, yes") << int(Family::Ub) << true;
+    }
+    void aGatewayOutsideTheSubnetIsAskedAbout() {
+        QFETCH(int, family);
+        QFETCH(bool, yes);
+        const auto f = static_cast<Family>(family);
+        CSaveFixture fx(f);
+        fx.List({f == Family::Relay ? RelayInfo(0x5E, {192, 168, 0, 10}, "unit") : Device(f, 0x4D5E)});
+        fx.Select(0);
+        SetIp(*fx.w, IDC_GATEWAY, 0x0A000001); // 10.0.0.1 for 192.168.0.10/24
+        fx.rec.AnswerQuestions(yes);
+        if (f != Family::Relay)
+            Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
+        fx.Save();
+        QCOMPARE(fx.rec.Questions(), std::vector<int>{256});
+        QCOMPARE(fx.rec.QuestionTexts().value(0),
+                 QStringLiteral("Gateway 10.0.0.1 is outside the subnet of 192.168.0.10 with mask 255.255.255.0, "
+                                "so the unit may not reach it. Send these settings anyway?"));
+        const auto sent = fx.Sent();
+        QCOMPARE(sent.has_value(), yes);
+        if (yes)
+            QCOMPARE(Slice(*sent, f == Family::Relay ? 12 : ub::GATEWAY, 4), (Bytes{10, 0, 0, 1}));
+        QVERIFY(fx.rec.Messages().empty());
     }
 
     void wrongPasswordSendsNothing() {

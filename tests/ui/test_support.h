@@ -36,7 +36,8 @@
 
 namespace orvtest {
 
-// Collects debug lines (from any thread) and shown messages.
+// Collects debug lines (from any thread), shown messages and the yes/no questions asked,
+// answered yes unless a test says otherwise.
 class CRecorder : public CLineRecorder {
 public:
     CRecorder() {
@@ -44,14 +45,28 @@ public:
             m_messages.push_back(id);
             m_texts.push_back(text);
         });
+        orv::SetQuestionSink([this](int id, const QString& text) {
+            m_questions.push_back(id);
+            m_questionTexts.push_back(text);
+            return m_answer;
+        });
     }
-    ~CRecorder() { orv::SetMessageSink({}); }
+    ~CRecorder() {
+        orv::SetMessageSink({});
+        orv::SetQuestionSink({});
+    }
     const std::vector<int>& Messages() const { return m_messages; }
     const QStringList& MessageTexts() const { return m_texts; }
+    const std::vector<int>& Questions() const { return m_questions; }
+    const QStringList& QuestionTexts() const { return m_questionTexts; }
+    void AnswerQuestions(bool yes) { m_answer = yes; }
 
 private:
     std::vector<int> m_messages;
     QStringList m_texts;
+    std::vector<int> m_questions;
+    QStringList m_questionTexts;
+    bool m_answer = true;
 };
 
 inline void UseAdapters(std::vector<orv::AdapterInfo> adapters) {
