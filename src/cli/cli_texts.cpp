@@ -28,8 +28,12 @@ constexpr Entry TEXTS[] = {
      "  orvanta COMMAND --help   options of a command\n"
      "  orvanta --version\n"
      "\n"
-     "Exit status: 0 done, 1 usage error, 2 unit not found, 3 check failed or refused,\n"
-     "4 not confirmed by the unit, 5 network error.\n",
+     "Families, as the window's buttons name them: relay = Orvanta RL Server,\n"
+     "ub = Orvanta PX RL, ub2 = Orvanta PX SMS, ub3 = Orvanta PX™ 2.\n"
+     "\n"
+     "Exit status: 0 done, 1 usage error (also a malformed value), 2 unit not found,\n"
+     "3 check failed or refused, nothing sent (also a value no unit can take), 4 not\n"
+     "confirmed by the unit, 5 network error.\n",
      "사용법: orvanta 명령 [옵션]\n"
      "로컬 네트워크의 Orvanta 장비를 찾고, 설정을 보고, 바꿉니다.\n"
      "\n"
@@ -42,13 +46,19 @@ constexpr Entry TEXTS[] = {
      "  orvanta 명령 --help   명령의 옵션\n"
      "  orvanta --version\n"
      "\n"
-     "종료 상태: 0 완료, 1 사용법 오류, 2 장비 없음, 3 검사 실패 또는 거부,\n"
+     "장비 종류 (창의 버튼 이름): relay = Orvanta RL™ 서버, ub = Orvanta PX™,\n"
+     "ub2 = Orvanta PX™ SMS, ub3 = Orvanta PX™ 2.\n"
+     "\n"
+     "종료 상태: 0 완료, 1 사용법 오류 (형식이 틀린 값 포함), 2 장비 없음,\n"
+     "3 검사 실패 또는 거부, 보내지 않음 (장비가 가질 수 없는 값 포함),\n"
      "4 장비가 확인해 주지 않음, 5 네트워크 오류.\n"},
     {Text::HelpList,
      "Usage: orvanta list [OPTIONS]\n"
      "Searches the segment and prints every unit that answered.\n"
      "\n"
-     "  --family relay|ub|ub2|ub3|all   families to search (default all)\n"
+     "  --family relay|ub|ub2|ub3|all   families to search (default all): relay =\n"
+     "                     Orvanta RL Server, ub = Orvanta PX RL, ub2 = Orvanta PX SMS,\n"
+     "                     ub3 = Orvanta PX™ 2\n"
      "  --adapter ADDRESS|INTERFACE|all  adapter to search on (default: the one the\n"
      "                                   window program uses, else all)\n"
      "  --wait MS          how long to collect answers (default 1500)\n"
@@ -57,7 +67,9 @@ constexpr Entry TEXTS[] = {
      "사용법: orvanta list [옵션]\n"
      "네트워크를 검색해 응답한 모든 장비를 출력합니다.\n"
      "\n"
-     "  --family relay|ub|ub2|ub3|all   검색할 장비 종류 (기본 all)\n"
+     "  --family relay|ub|ub2|ub3|all   검색할 장비 종류 (기본 all): relay =\n"
+     "                     Orvanta RL™ 서버, ub = Orvanta PX™, ub2 = Orvanta PX™ SMS,\n"
+     "                     ub3 = Orvanta PX™ 2\n"
      "  --adapter 주소|인터페이스|all    검색할 어댑터 (기본: 창 프로그램이 쓰는\n"
      "                                   어댑터, 없으면 all)\n"
      "  --wait MS          응답을 기다리는 시간 (기본 1500)\n"
@@ -66,9 +78,11 @@ constexpr Entry TEXTS[] = {
     {Text::HelpShow,
      "Usage: orvanta show MAC [OPTIONS]\n"
      "Searches the segment and prints the settings of the unit with this MAC address.\n"
+     "Every unit that answers with the MAC is shown, each with its family and adapter.\n"
      "Options as for list: --family, --adapter, --wait, --retries, --format.\n",
      "사용법: orvanta show MAC [옵션]\n"
      "네트워크를 검색해 이 MAC 주소 장비의 설정을 출력합니다.\n"
+     "이 MAC으로 응답한 장비를 모두, 장비 종류와 어댑터와 함께 보여 줍니다.\n"
      "옵션은 list와 같습니다: --family, --adapter, --wait, --retries, --format.\n"},
     {Text::HelpSet,
      "Usage: orvanta set MAC FIELD=VALUE... [OPTIONS]\n"
@@ -81,12 +95,22 @@ constexpr Entry TEXTS[] = {
      "sta-password sta-ip sta-netmask sta-gateway sta-dhcp (ub3).\n"
      "Flags take 1/0 (on/off), mode client|standalone|server, auth WPA2|WPA|WEP|NONE.\n"
      "Passwords never go on the command line: give ap-password=- or sta-password=-.\n"
+     "An address that is not four numbers from 0 to 255 exits 1. These exit 3: a port\n"
+     "that is not 1 to 65535 in digits and, with DHCP off, a mask with gaps, an address\n"
+     "no unit can use (0.0.0.0, 255.255.255.255, 127.x.x.x, 224.0.0.0 and above, the\n"
+     "subnet's network or broadcast address) and, unless --force, a gateway outside\n"
+     "the subnet. Nothing is sent then.\n"
+     "When the MAC answers in more than one family or on more than one adapter, nothing\n"
+     "is sent (exit 3): pick the unit with --family and --adapter.\n"
      "\n"
      "  --from FILE        settings from 'orvanta show --format json' of another unit\n"
      "                     (MAC, IP address, name, station address and MAC and Wi-Fi\n"
      "                     passwords are never copied)\n"
      "  --dry-run          print the datagram as hex (passwords as **), send nothing\n"
-     "  --force            send to a MAC that gave two different answers\n"
+     "  --force            send even to a MAC that gave two different answers in one\n"
+     "                     family on one adapter, to a MAC no single unit can own\n"
+     "                     (zero, broadcast, multicast), or with a gateway outside the\n"
+     "                     subnet; it never chooses between families or adapters\n"
      "  --confirm-wait MS  wait before the confirming search (default 5000)\n"
      "  --password-stdin   read passwords from standard input, one line each: device\n"
      "                     password, then AP, then STA password\n"
@@ -101,11 +125,20 @@ constexpr Entry TEXTS[] = {
      "sta-password sta-ip sta-netmask sta-gateway sta-dhcp (ub3).\n"
      "켜기/끄기는 1/0 (on/off), mode는 client|standalone|server, auth는 WPA2|WPA|WEP|NONE.\n"
      "비밀번호는 명령줄에 쓰지 않습니다: ap-password=- 또는 sta-password=- 로 주세요.\n"
+     "0부터 255까지의 숫자 넷이 아닌 주소는 종료 상태 1입니다. 다음은 종료 상태 3입니다:\n"
+     "1부터 65535까지의 숫자가 아닌 포트, 그리고 DHCP가 꺼져 있을 때 틈이 있는 마스크,\n"
+     "장비가 쓸 수 없는 주소 (0.0.0.0, 255.255.255.255, 127.x.x.x, 224.0.0.0 이상,\n"
+     "서브넷의 네트워크 또는 브로드캐스트 주소), --force 가 없을 때 서브넷 밖의\n"
+     "게이트웨이. 이때는 아무것도 보내지 않습니다.\n"
+     "MAC이 여러 장비 종류나 여러 어댑터에서 응답하면 보내지 않습니다 (종료 상태 3):\n"
+     "--family 와 --adapter 로 장비를 고르세요.\n"
      "\n"
      "  --from 파일        다른 장비의 'orvanta show --format json' 결과에서 설정을 가져옴\n"
      "                     (MAC, IP 주소, 이름, STA 주소와 MAC, Wi-Fi 비밀번호는 복사 안 함)\n"
      "  --dry-run          데이터그램을 16진수로 출력 (비밀번호는 **), 보내지 않음\n"
-     "  --force            서로 다른 응답 2개가 온 MAC에도 보냄\n"
+     "  --force            한 어댑터의 한 장비 종류에서 서로 다른 응답 2개가 온 MAC,\n"
+     "                     장비 한 대가 가질 수 없는 MAC (0, 브로드캐스트, 멀티캐스트),\n"
+     "                     서브넷 밖의 게이트웨이에도 보냄. 장비 종류나 어댑터는 고르지 않음\n"
      "  --confirm-wait MS  확인 검색 전 대기 시간 (기본 5000)\n"
      "  --password-stdin   표준 입력에서 한 줄씩 비밀번호를 읽음: 장비 비밀번호,\n"
      "                     AP, STA 비밀번호 순서\n"
@@ -216,6 +249,25 @@ constexpr Entry TEXTS[] = {
     {Text::FromFileUnreadable, "cannot be read.", "읽을 수 없습니다."},
     {Text::NoDeviceFamily, "%1 is a relay server; only ub, ub2 and ub3 devices have a password.",
      "%1 은(는) 중계서버입니다. 비밀번호는 ub, ub2, ub3 장비에만 있습니다."},
+    {Text::SeveralUnits, "%1 answered %2 times, as more than one unit:",
+     "%1 주소로 %2개의 응답이 왔습니다. 장비가 둘 이상입니다:"},
+    {Text::AnswerLine, "  %1 (--family %2) on adapter %3, IP address %4",
+     "  %1 (--family %2), 어댑터 %3, IP 주소 %4"},
+    {Text::PickOneUnit,
+     "Nothing was sent. Name the one unit meant with --family and, where it answered on more than one "
+     "adapter, --adapter (--force does not choose between them).",
+     "아무것도 보내지 않았습니다. --family 로, 어댑터가 둘 이상이면 --adapter 로도 보낼 장비 하나를 "
+     "고르세요 (--force 로는 고를 수 없습니다)."},
+    {Text::AnswerHeading, "%1 (--family %2) on adapter %3:", "%1 (--family %2), 어댑터 %3:"},
+    {Text::OddMac,
+     "%1 is not a MAC address a single unit can own (all zeros, broadcast or multicast): the unit is "
+     "misconfigured, or the answer is forged.",
+     "%1 은(는) 장비 한 대가 가질 수 있는 MAC 주소가 아닙니다 (모두 0, 브로드캐스트 또는 멀티캐스트). "
+     "장비 설정이 잘못되었거나 위조된 응답입니다."},
+    {Text::GatewayOutside, "%1 %2 is outside the subnet of %3 with mask %4, so the unit may not reach it.",
+     "%1 %2은(는) %3(마스크 %4)의 서브넷 밖에 있어 장비가 닿지 못할 수 있습니다."},
+    {Text::ForceToSend, "Nothing was sent. Add --force to send it anyway.",
+     "아무것도 보내지 않았습니다. 그래도 보내려면 --force 를 붙이세요."},
 };
 
 } // namespace

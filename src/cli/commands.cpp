@@ -6,6 +6,7 @@
 #include "cli/secrets.h"
 #include "cli/unit_edit.h"
 #include "core/control_ids.h"
+#include "core/families.h"
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/save_checks.h"
@@ -16,12 +17,14 @@
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/string_table.h"
+#include "platform/ui_language.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
+#include <cmath>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -102,12 +105,22 @@ std::unique_ptr<CDiscovery> Prepare(const Options& o, int& exitCode) {
     return discovery;
 }
 
+std::string ProductNameOf(Family f) {
+    const ProductName& n = PRODUCT_NAMES[Index(f)];
+    return CurrentUiLanguage() == UiLanguage::Korean ? n.korean : n.english;
+}
+
+std::string AdapterOf(const FoundUnit& u) {
+    return u.adapter + " (" + u.interface + ")";
+}
+
 struct Target {
     std::unique_ptr<CDiscovery> discovery;
-    FoundUnit unit;
+    std::vector<FoundUnit> answers; // every answer for the MAC, at least one
 };
 
-// Searches for the unit named by the first argument; nullopt after printing why not.
+// Searches for the units answering with the MAC the first argument names; nullopt after
+// printing why not.
 std::optional<Target> FindTarget(const Options& o, std::size_t maxArguments, int& exitCode) {
     if (o.arguments.empty()) {
         Error(Tr(Text::MissingMac, {o.command}));
@@ -129,30 +142,75 @@ std::optional<Target> FindTarget(const Options& o, std::size_t maxArguments, int
     if (!discovery)
         return std::nullopt;
     discovery->Search(o.families, o.waitMs, o.retries);
-    auto unit = discovery->Find(*mac, o.families);
-    if (!unit) {
+    auto answers = discovery->FindAll(*mac, o.families);
+    if (answers.empty()) {
         Error(Tr(Text::UnitNotFound,
                  {MacText(*mac, true), FamiliesText(o.families), AdaptersText(discovery->Adapters())}));
         exitCode = EXIT_NOT_FOUND;
         return std::nullopt;
     }
-    return Target{std::move(discovery), std::move(*unit)};
+    return Target{std::move(discovery), std::move(answers)};
 }
 
-// A unit that gave two different answers may be two devices: only with --force.
-bool ConflictAllowed(const Options& o, const FoundUnit& u) {
-    if (!u.conflicted)
-        return true;
-    Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(u)}));
-    if (o.force)
-        return true;
-    Error(Tr(Text::TwoAnswersForce));
-    return false;
+// What list and show say of an answer besides its fields.
+void WarnAbout(const FoundUnit& u) {
+    if (IsOddMac(std::span(u.record).subspan(Info(u.family).macOffset).first<6>()))
+        Error(Tr(Text::OddMac, {UnitMac(u)}));
+    if (u.conflicted)
+        Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(u)}));
 }
 
-// The field a storability message names, by the window's control id.
+// set and passwd address one unit, known by (adapter, family, MAC). Answers from more than
+// one adapter or family are never settled by taking the first, and --force does not settle
+// them; it only lets a save go to a MAC that gave two different answers in one family on
+// one adapter, or to a MAC no single unit can own.
+const FoundUnit* OneUnit(const Options& o, const std::vector<FoundUnit>& answers) {
+    const FoundUnit& first = answers.front();
+    if (answers.size() > 1) {
+        std::size_t count = 0;
+        for (const FoundUnit& u : answers)
+            count += u.conflicted ? 2 : 1;
+        Error(Tr(Text::SeveralUnits, {UnitMac(first), std::to_string(count)}));
+        for (const FoundUnit& u : answers)
+            std::cerr << Tr(Text::AnswerLine,
+                            {ProductNameOf(u.family), std::string(FamilyName(u.family)), AdapterOf(u),
+                             Ipv4Text(std::span(u.record).subspan(Info(u.family).ipOffset, 4))})
+                      << '\n';
+        Error(Tr(Text::PickOneUnit));
+        return nullptr;
+    }
+    if (IsOddMac(std::span(first.record).subspan(Info(first.family).macOffset).first<6>())) {
+        Error(Tr(Text::OddMac, {UnitMac(first)}));
+        if (!o.force) {
+            Error(Tr(Text::ForceToSend));
+            return nullptr;
+        }
+    }
+    if (first.conflicted) {
+        Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(first)}));
+        if (!o.force) {
+            Error(Tr(Text::TwoAnswersForce));
+            return nullptr;
+        }
+    }
+    return &first;
+}
+
+// The field a check message names, by the window's control id.
 std::string FieldOfControl(int control) {
     switch (control) {
+    case IDC_IP:
+        return "ip";
+    case IDC_NETMASK:
+        return "netmask";
+    case IDC_GATEWAY:
+        return "gateway";
+    case IDC_STA_IP:
+        return "sta-ip";
+    case IDC_STA_NETMASK:
+        return "sta-netmask";
+    case IDC_STA_GATEWAY:
+        return "sta-gateway";
     case IDC_NAME:
         return "name";
     case IDC_RELAY1:
@@ -172,29 +230,58 @@ std::string FieldOfControl(int control) {
     }
 }
 
-void ShowCheck(const CheckMessage& m) {
-    if (m.id == MSG_TEXT_NOT_STORABLE)
-        Error(Message(m.id, {FieldOfControl(m.field), m.codePage}));
-    else
-        Error(Message(m.id));
+// %1 the field's name when the message names one, then the code page, then the values.
+std::vector<std::string> CheckArguments(const CheckMessage& m) {
+    std::vector<std::string> args;
+    if (m.field != 0)
+        args.push_back(FieldOfControl(m.field));
+    if (!m.codePage.empty())
+        args.push_back(m.codePage);
+    args.insert(args.end(), m.values.begin(), m.values.end());
+    return args;
 }
 
-// Sends, waits as the window does and searches again: the unit's fresh record, if it answered.
-std::optional<Bytes> SendAndSearchAgain(const Options& o, Target& t, SendKind kind, const Bytes& datagram) {
+void ShowCheck(const CheckMessage& m) {
+    Error(Message(m.id, CheckArguments(m)));
+}
+
+// The window asks before it sends a static gateway outside its subnet; here --force says yes.
+bool GatewayAllowed(const Options& o, const std::optional<CheckMessage>& question) {
+    if (!question)
+        return true;
+    Error(Tr(Text::GatewayOutside, CheckArguments(*question)));
+    if (o.force)
+        return true;
+    Error(Tr(Text::ForceToSend));
+    return false;
+}
+
+// Sends on the adapter the unit answered on, waits as the window does and searches again:
+// the unit's fresh record, if it answered there.
+std::optional<Bytes> SendAndSearchAgain(const Options& o, CDiscovery& discovery, const FoundUnit& unit,
+                                        SendKind kind, const Bytes& datagram) {
     StartArpFlush();
     PlatformSleep(30);
-    CEngine& engine = t.discovery->Engine(t.unit.engine);
-    engine.Send(t.unit.family, kind, datagram);
-    std::cerr << Tr(Text::SentWaiting, {UnitMac(t.unit), std::to_string((o.confirmWaitMs + 999) / 1000)})
+    discovery.Engine(unit.engine).Send(unit.family, kind, datagram);
+    std::cerr << Tr(Text::SentWaiting, {UnitMac(unit), std::to_string((o.confirmWaitMs + 999) / 1000)})
               << '\n';
     CDiscovery::Pause(o.confirmWaitMs);
-    const std::array<Family, 1> family{t.unit.family};
-    t.discovery->Search(family, o.waitMs, o.retries);
-    const auto mac = std::span(t.unit.record).subspan(Info(t.unit.family).macOffset).first<6>();
-    auto again = t.discovery->Find(mac, family);
-    if (!again)
-        return std::nullopt;
-    return again->record;
+    const std::array<Family, 1> family{unit.family};
+    discovery.Search(family, o.waitMs, o.retries);
+    const auto mac = std::span(unit.record).subspan(Info(unit.family).macOffset).first<6>();
+    for (const FoundUnit& again : discovery.FindAll(mac, family))
+        if (again.engine == unit.engine)
+            return again.record;
+    return std::nullopt;
+}
+
+// A JSON number as the text a person would have typed: whole numbers in digits, anything
+// else as written, for the field's own parser to judge ("1e12" is not taken as 1).
+std::string NumberText(double value) {
+    constexpr double EXACT_LIMIT = 9007199254740992.0; // 2^53: whole doubles beyond are not exact
+    if (std::trunc(value) == value && std::fabs(value) < EXACT_LIMIT)
+        return std::to_string(static_cast<long long>(value));
+    return QString::number(value, 'g', std::numeric_limits<double>::max_digits10).toStdString();
 }
 
 std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
@@ -220,7 +307,7 @@ std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue v = it.value();
         const std::string value = v.isString()   ? v.toString().toStdString()
-                                  : v.isDouble() ? QString::number(v.toDouble()).toStdString()
+                                  : v.isDouble() ? NumberText(v.toDouble())
                                   : v.isBool()   ? (v.toBool() ? "1" : "0")
                                                  : std::string();
         changes.push_back({it.key().toStdString(), value, true});
@@ -242,8 +329,7 @@ int RunList(const Options& o) {
     discovery->Search(o.families, o.waitMs, o.retries);
     std::vector<UnitFields> rows;
     for (const FoundUnit& u : discovery->Units(o.families)) {
-        if (u.conflicted)
-            Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(u)}));
+        WarnAbout(u);
         rows.push_back(RowOf(u));
     }
     std::cout << Render(rows, o.format, false) << std::flush;
@@ -259,9 +345,26 @@ int RunShow(const Options& o) {
     auto target = FindTarget(o, 1, exitCode);
     if (!target)
         return exitCode;
-    if (target->unit.conflicted)
-        Error(Message(MSG_TWO_ANSWERS_STATUS, {UnitMac(target->unit)}));
-    std::cout << Render({RowOf(target->unit)}, o.format, true) << std::flush;
+    const std::vector<FoundUnit>& answers = target->answers;
+    for (const FoundUnit& u : answers)
+        WarnAbout(u);
+    if (answers.size() == 1 || o.format != Format::Table) {
+        std::vector<UnitFields> rows;
+        for (const FoundUnit& u : answers)
+            rows.push_back(RowOf(u));
+        std::cout << Render(rows, o.format, true) << std::flush;
+        return EXIT_OK;
+    }
+    // One MAC, several units: each under the family and adapter that tell them apart.
+    std::string out;
+    for (const FoundUnit& u : answers) {
+        out += (out.empty() ? "" : "\n") +
+               Tr(Text::AnswerHeading,
+                  {ProductNameOf(u.family), std::string(FamilyName(u.family)), AdapterOf(u)}) +
+               '\n';
+        out += Render({RowOf(u)}, o.format, true);
+    }
+    std::cout << out << std::flush;
     return EXIT_OK;
 }
 
@@ -299,10 +402,11 @@ int RunSet(const Options& o) {
     auto target = FindTarget(o, std::numeric_limits<std::size_t>::max(), exitCode);
     if (!target)
         return exitCode;
-    const FoundUnit& unit = target->unit;
-    const Family family = unit.family;
-    if (!ConflictAllowed(o, unit))
+    const FoundUnit* addressed = OneUnit(o, target->answers);
+    if (!addressed)
         return EXIT_REFUSED;
+    const FoundUnit& unit = *addressed;
+    const Family family = unit.family;
 
     EditResult edit = ApplyChanges(family, unit.record, changes, Codec());
     if (edit.refusal) {
@@ -319,6 +423,12 @@ int RunSet(const Options& o) {
             ShowCheck(*unchanged);
             return EXIT_REFUSED;
         }
+        if (const auto refused = CheckStaticAddresses(family, unit.record, edit.panel)) {
+            ShowCheck(*refused);
+            return EXIT_REFUSED;
+        }
+        if (!GatewayAllowed(o, GatewayQuestion(family, unit.record, edit.panel)))
+            return EXIT_REFUSED;
         for (const std::string& w : edit.warnings)
             std::cerr << w << '\n';
         datagram = BuildRelaySave(unit.record, edit.panel, Codec());
@@ -353,6 +463,8 @@ int RunSet(const Options& o) {
             ShowCheck(*outcome.message);
             return EXIT_REFUSED;
         }
+        if (!GatewayAllowed(o, GatewayQuestion(family, unit.record, edit.panel)))
+            return EXIT_REFUSED;
         datagram = std::move(outcome.datagram);
     }
 
@@ -374,7 +486,7 @@ int RunSet(const Options& o) {
                   << '\n';
         return EXIT_OK;
     }
-    const auto now = SendAndSearchAgain(o, *target, kind, datagram);
+    const auto now = SendAndSearchAgain(o, *target->discovery, unit, kind, datagram);
     const std::string mac = UnitMac(unit);
     if (!now) {
         Error(Tr(Text::NotFoundAfterSave, {mac}));
@@ -397,13 +509,14 @@ int RunPasswd(const Options& o) {
     auto target = FindTarget(o, 1, exitCode);
     if (!target)
         return exitCode;
-    const FoundUnit& unit = target->unit;
+    const FoundUnit* addressed = OneUnit(o, target->answers);
+    if (!addressed)
+        return EXIT_REFUSED;
+    const FoundUnit& unit = *addressed;
     if (CheckPasswordFamily(unit.family)) {
         Error(Tr(Text::NoDeviceFamily, {UnitMac(unit)}));
         return EXIT_REFUSED;
     }
-    if (!ConflictAllowed(o, unit))
-        return EXIT_REFUSED;
     const CSecretReader secrets(o.passwordStdin);
     const auto current = secrets.Read(Text::PromptCurrentPassword);
     if (!current)
@@ -428,7 +541,7 @@ int RunPasswd(const Options& o) {
         std::cerr << Tr(Text::DryRun) << ' ' << Tr(Text::DryRunMasked) << '\n';
         return EXIT_OK;
     }
-    const auto now = SendAndSearchAgain(o, *target, SendKind::Password, datagram);
+    const auto now = SendAndSearchAgain(o, *target->discovery, unit, SendKind::Password, datagram);
     const std::string mac = UnitMac(unit);
     if (!now) {
         Error(Tr(Text::NotFoundAfterSave, {mac}));

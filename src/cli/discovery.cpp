@@ -116,19 +116,20 @@ std::vector<FoundUnit> CDiscovery::Units(std::span<const Family> families) const
             const std::uint32_t count = table.Count();
             for (std::uint32_t i = 0; i < count; ++i) {
                 const auto r = table.Record(i);
-                out.push_back(
-                    {f, e, m_adapters[e].address, Bytes(r.begin(), r.end()), i, table.Conflicted(i)});
+                out.push_back({f, e, m_adapters[e].address, m_adapters[e].interface,
+                               Bytes(r.begin(), r.end()), i, table.Conflicted(i)});
             }
         }
     return out;
 }
 
-std::optional<FoundUnit> CDiscovery::Find(std::span<const std::uint8_t, 6> mac,
-                                          std::span<const Family> families) const {
+std::vector<FoundUnit> CDiscovery::FindAll(std::span<const std::uint8_t, 6> mac,
+                                           std::span<const Family> families) const {
+    std::vector<FoundUnit> out;
     for (FoundUnit& u : Units(families))
-        if (std::memcmp(u.record.data() + Info(u.family).macOffset, mac.data(), 6) == 0)
-            return std::move(u);
-    return std::nullopt;
+        if (std::memcmp(u.record.data() + Info(u.family).macOffset, mac.data(), mac.size()) == 0)
+            out.push_back(std::move(u));
+    return out;
 }
 
 void CDiscovery::Shutdown() {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@ struct FoundUnit {
     Family family;
     std::size_t engine; // which adapter's engine found it
     std::string adapter;
+    std::string interface;
     Bytes record;
     std::uint32_t index;
     bool conflicted;
@@ -48,8 +48,10 @@ public:
     static void Pause(int ms);
 
     std::vector<FoundUnit> Units(std::span<const Family> families) const;
-    std::optional<FoundUnit> Find(std::span<const std::uint8_t, 6> mac,
-                                  std::span<const Family> families) const;
+    // Every answer for the MAC, over adapters and families: a unit is known by (adapter,
+    // family, MAC), and one MAC may answer in several.
+    std::vector<FoundUnit> FindAll(std::span<const std::uint8_t, 6> mac,
+                                   std::span<const Family> families) const;
     CEngine& Engine(std::size_t i) { return *m_engines[i]; }
     const std::vector<AdapterTarget>& Adapters() const { return m_adapters; }
     // Stops every receiver and closes the sockets.

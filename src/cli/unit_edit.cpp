@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/relay_records.h"
 #include "core/ub_records.h"
+#include "core/value_parsers.h"
 
 #include <algorithm>
 #include <array>
@@ -63,30 +64,6 @@ std::optional<bool> ParseFlag(std::string_view v) {
     if (l == "0" || l == "off" || l == "no" || l == "false")
         return false;
     return std::nullopt;
-}
-
-std::optional<std::uint32_t> ParseIpv4(std::string_view v) {
-    std::uint32_t value = 0;
-    int parts = 0;
-    std::size_t i = 0;
-    while (parts < 4) {
-        std::size_t start = i;
-        unsigned part = 0;
-        while (i < v.size() && v[i] >= '0' && v[i] <= '9' && i - start < 3)
-            part = part * 10 + static_cast<unsigned>(v[i++] - '0');
-        if (i == start || part > 255)
-            return std::nullopt;
-        value = (value << 8) | part;
-        ++parts;
-        if (parts < 4) {
-            if (i >= v.size() || v[i] != '.')
-                return std::nullopt;
-            ++i;
-        }
-    }
-    if (i != v.size())
-        return std::nullopt;
-    return value;
 }
 
 std::optional<std::uint8_t> ParseMode(std::string_view v) {
@@ -313,7 +290,7 @@ EditResult ApplyChanges(Family family, std::span<const std::uint8_t> r,
                 panel.relay1.text = c.value;
                 cutWarning(c, ub::TEXT_LIMIT);
             } else {
-                panel.port.text = c.value;
+                panel.port.text = c.value; // the save's check refuses what is not a port
             }
         } else if (name == "sta-ip" || name == "sta-netmask" || name == "sta-gateway") {
             if (!panel.staEnabled || panel.staDhcp) {

@@ -49,6 +49,18 @@ inline constexpr std::array<FamilyInfo, 4> FAMILY_INFO = {{
     {Family::Ub3, 1029, SEARCH_PORT_UB3, UB3_RECORD_SIZE, 6, 12, WM_DETECT_UB3, "DetectorRecvThreadUB3"},
 }};
 
+// A family as the window's family buttons name it, in English and in Korean.
+struct ProductName {
+    const char* english;
+    const char* korean;
+};
+inline constexpr std::array<ProductName, 4> PRODUCT_NAMES = {{
+    {"Orvanta RL Server", "Orvanta RL™ 서버"},
+    {"Orvanta PX RL", "Orvanta PX™"},
+    {"Orvanta PX SMS", "Orvanta PX™ SMS"},
+    {"Orvanta PX™ 2", "Orvanta PX™ 2"},
+}};
+
 constexpr const FamilyInfo& Info(Family f) {
     return FAMILY_INFO[static_cast<std::size_t>(f)];
 }

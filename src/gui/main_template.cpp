@@ -1,5 +1,7 @@
 #include "gui/main_template.h"
 
+#include "core/families.h"
+
 namespace orv {
 
 namespace {
@@ -35,11 +37,14 @@ constexpr ControlSpec MAIN_CONTROLS[] = {
     {1028, K::PushButton, "Setting", "설 정", 447, 22, 29, 15, CTL_HIDDEN, BY_LABEL},
     {1000, K::PushButton, "Search", "찾 기", 481, 22, 30, 15, CTL_NONE, BY_LABEL},
 
-    {1007, K::RadioButton, "Orvanta RL Server", "Orvanta RL™ 서버", 22, 27, 74, 10, CTL_GROUP | CTL_CHECKED,
+    {1007, K::RadioButton, PRODUCT_NAMES[0].english, PRODUCT_NAMES[0].korean, 22, 27, 74, 10,
+     CTL_GROUP | CTL_CHECKED, BY_LABEL},
+    {1008, K::RadioButton, PRODUCT_NAMES[1].english, PRODUCT_NAMES[1].korean, 119, 27, 60, 10, CTL_NONE,
      BY_LABEL},
-    {1008, K::RadioButton, "Orvanta PX RL", "Orvanta PX™", 119, 27, 60, 10, CTL_NONE, BY_LABEL},
-    {1013, K::RadioButton, "Orvanta PX SMS", "Orvanta PX™ SMS", 201, 27, 74, 10, CTL_NONE, BY_LABEL},
-    {1029, K::RadioButton, "Orvanta PX™ 2", "Orvanta PX™ 2", 299, 27, 66, 10, CTL_NONE, BY_LABEL},
+    {1013, K::RadioButton, PRODUCT_NAMES[2].english, PRODUCT_NAMES[2].korean, 201, 27, 74, 10, CTL_NONE,
+     BY_LABEL},
+    {1029, K::RadioButton, PRODUCT_NAMES[3].english, PRODUCT_NAMES[3].korean, 299, 27, 66, 10, CTL_NONE,
+     BY_LABEL},
 
     // In the free room right of the family buttons (the hidden Setting button keeps its own).
     {1050, K::Edit, nullptr, nullptr, 369, 23, 74, 13, CTL_NONE, FILTER},

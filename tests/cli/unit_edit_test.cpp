@@ -306,10 +306,10 @@ TEST_F(UnitEditTest, CutsAreWarnedKeysNeverShown) {
 
 TEST_F(UnitEditTest, ConfirmationComparesChangedFieldsAsSent) {
     const Record before = Device(Family::Ub);
-    const Bytes sent = Sent(Family::Ub, before, {Cmd("name", std::string(30, 'x')), Cmd("port", "70000")});
+    const Bytes sent = Sent(Family::Ub, before, {Cmd("name", std::string(30, 'x')), Cmd("port", "4464")});
     const UnitFields asSent = FieldsAsSent(Family::Ub, sent, m_codec);
     const auto changed = ChangedFields(UnitFieldsOf(Family::Ub, before, 0, m_codec), asSent);
-    // The name as cut, the port as its low 16 bits; the judgement names fields in record order.
+    // The name as cut, the port as sent; the judgement names fields in record order.
     EXPECT_EQ(changed, (std::vector<std::string>{"name", "port"}));
     EXPECT_EQ(FieldValue(asSent, "name"), std::string(24, 'x'));
     EXPECT_EQ(FieldValue(asSent, "port"), "4464");

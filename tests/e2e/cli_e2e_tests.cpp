@@ -244,6 +244,82 @@ TEST_F(CliE2e, HelpAndVersion) {
     EXPECT_EQ(korean.out.rfind("사용법: orvanta list", 0), 0u) << korean.out;
 }
 
+// A unit is known by adapter, family and MAC. One MAC answering as two units (here in two
+// families) is never settled by taking the first answer, and --force does not settle it.
+TEST_F(CliE2e, OneMacAsTwoUnitsIsNeverGuessed) {
+    const std::string adapter = Env("ORV_E2E_ADAPTER");
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", "02:00:00:00:07:01", "name=X", "--password-stdin"},
+        {"set", "02:00:00:00:07:01", "name=X", "--password-stdin", "--force"},
+        {"passwd", "02:00:00:00:07:01", "--password-stdin", "--force"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const Result r = Orvanta(With(args), "1234\n1234\n");
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("orvanta: 02:00:00:00:07:01 answered 2 times, as more than one unit:\n", 0), 0u)
+            << r.err;
+        for (const std::string& line : std::vector<std::string>{
+                 "  Orvanta PX RL (--family ub) on adapter " + adapter + " (", "), IP address 192.168.7.71\n",
+                 "  Orvanta PX™ 2 (--family ub3) on adapter " + adapter + " (",
+                 "), IP address 192.168.7.73\n",
+                 "orvanta: Nothing was sent. Name the one unit meant with --family"})
+            EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
+    EXPECT_EQ(ReadFile(Env("REC_SAME_UB")).find(" 5345"), std::string::npos); // no SETT
+    EXPECT_EQ(ReadFile(Env("REC_SAME_UB")).find(" 5041"), std::string::npos); // no PASS
+    EXPECT_EQ(ReadFile(Env("REC_SAME_UB3")).find(" 5345"), std::string::npos);
+    EXPECT_EQ(ReadFile(Env("REC_SAME_UB3")).find(" 5041"), std::string::npos);
+
+    // --family names the one unit.
+    const Result picked = Orvanta(
+        With({"set", "02:00:00:00:07:01", "name=X", "--family", "ub3", "--password-stdin", "--dry-run"}),
+        "1234\n");
+    EXPECT_EQ(picked.code, 0) << picked.err;
+    EXPECT_EQ(picked.out.size(), 334u * 3);
+
+    // show prints every answer, each under its family and adapter.
+    const Result shown = Orvanta(With({"show", "02:00:00:00:07:01"}));
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    for (const std::string& part :
+         std::vector<std::string>{"Orvanta PX RL (--family ub) on adapter " + adapter + " (",
+                                  "Orvanta PX™ 2 (--family ub3) on adapter " + adapter + " (",
+                                  "name     Same-UB\n", "name         Same-UB3\n"})
+        EXPECT_NE(shown.out.find(part), std::string::npos) << part << "\n" << shown.out;
+    const Result json = Orvanta(With({"show", "02:00:00:00:07:01", "--format", "json"}));
+    EXPECT_NE(json.out.find("\"family\": \"ub\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"family\": \"ub3\""), std::string::npos) << json.out;
+}
+
+// A MAC no single unit can own (here a multicast one) is refused unless forced.
+TEST_F(CliE2e, AnOddMacNeedsForce) {
+    const Result refused =
+        Orvanta(With({"set", "01:00:5e:00:00:01", "name=X", "--password-stdin"}), "1234\n");
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_EQ(
+        refused.err,
+        "orvanta: 01:00:5E:00:00:01 is not a MAC address a single unit can own (all zeros, broadcast or "
+        "multicast): the unit is misconfigured, or the answer is forged.\n"
+        "orvanta: Nothing was sent. Add --force to send it anyway.\n");
+    EXPECT_EQ(ReadFile(Env("REC_ODD")).find(" 5345"), std::string::npos);
+    const Result forced = Orvanta(
+        With({"set", "01:00:5e:00:00:01", "name=X", "--password-stdin", "--force", "--dry-run"}), "1234\n");
+    EXPECT_EQ(forced.code, 0) << forced.err;
+}
+
+// A number in a --from file is judged as written: 1e12 is not port 1.
+TEST_F(CliE2e, FromFileNumbersAreNotCut) {
+    const std::string path = Env("CLI_E2E_DIR") + "/port-1e12.json";
+    std::ofstream(path) << "{\"port\": 1e12}\n";
+    const std::size_t before = Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201").size();
+    const Result r = Orvanta(
+        With({"set", "02:00:00:00:02:01", "--from", path, "--password-stdin", "--family", "ub"}), "1234\n");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "orvanta: Server port is not correct.\n");
+    EXPECT_EQ(Recorded(Env("REC_UB"), Family::Ub, "53455454", "020000000201").size(), before);
+}
+
 // Two different answers for one MAC may be two devices: nothing is sent unless forced.
 TEST_F(CliE2e, TwoAnswersNeedForce) {
     const Result refused =
@@ -427,6 +503,50 @@ TEST_F(CliE2e, RefusalsSendNothing) {
          "",
          1,
          "orvanta: no terminal to ask for the device password: use --password-stdin.\n"},
+        // Values a unit cannot hold: never wrapped, read halfway or sent as typed.
+        {{"set", "02:00:00:00:02:01", "port=70000", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: Server port is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "port=-1", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: Server port is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "port=1e3", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: Server port is not correct.\n"},
+        {{"set", "02:00:00:00:02:01", "ip=10.0.0.256"},
+         "",
+         1,
+         "orvanta: '10.0.0.256' is not a valid value for ip (an IPv4 address such as 192.168.0.10). Nothing "
+         "was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "ip=192.168.7.255", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: ip 192.168.7.255 is the broadcast address of its subnet (mask 255.255.255.0), which no "
+         "unit can use. Enter another address or mask, then save again. Nothing was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "ip=0.0.0.0", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: ip 0.0.0.0 cannot be a unit's address: 0.0.0.0, 255.255.255.255, 127.x.x.x and 224.0.0.0 "
+         "and above are reserved. Enter the unit's own address, then save again. Nothing was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "netmask=255.0.255.0", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: netmask 255.0.255.0 is not a subnet mask: its one bits must all come first, as in "
+         "255.255.255.0. Correct it, then save again. Nothing was sent.\n"},
+        {{"set", "02:00:00:00:02:01", "gateway=10.0.0.1", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: gateway 10.0.0.1 is outside the subnet of 192.168.7.10 with mask 255.255.255.0, so the "
+         "unit may not reach it.\norvanta: Nothing was sent. Add --force to send it anyway.\n"},
+        {{"set", "02:00:00:00:02:01", "relay1=300.1.2.3", "--password-stdin"},
+         "1234\n",
+         3,
+         "orvanta: relay1 '300.1.2.3' is neither a host name nor an IPv4 address (four numbers from 0 to "
+         "255, "
+         "such as 192.168.0.10). Correct it, then save again. Nothing was sent.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back() + " " + c.lang);
