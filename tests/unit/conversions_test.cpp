@@ -150,9 +150,6 @@ TEST(DecimalValue, StopsAtTheEndOfTheViewNotAtANul) {
     EXPECT_EQ(DecimalValue(digits.substr(0, 3)), 123);
 }
 
-} // namespace
-} // namespace orv
-
 TEST(OddMac, NoUnitCanOwnZeroOrGroupAddresses) {
     struct Case {
         Mac mac;
@@ -169,3 +166,6 @@ TEST(OddMac, NoUnitCanOwnZeroOrGroupAddresses) {
     for (const Case& c : cases)
         EXPECT_EQ(IsOddMac(c.mac), c.odd) << MacText(c.mac, false);
 }
+
+} // namespace
+} // namespace orv
