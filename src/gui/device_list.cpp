@@ -259,10 +259,12 @@ QString CDeviceList::SelectedRowsText() const {
     for (int c : columns)
         header << ColumnTitle(c);
     lines << header.join(QLatin1Char('\t'));
+    // Pasted into a spreadsheet: no cell runs as a formula, and no name's tab or line end
+    // moves the cells after it.
     for (const QTreeWidgetItem* item : rows) {
         QStringList cells;
         for (int c : columns)
-            cells << item->text(c);
+            cells << QString::fromStdString(SpreadsheetCopyCell(item->text(c).toStdString()));
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -55,6 +55,7 @@ public:
     // `text`; a selected row that it hides is deselected.
     void SetFilter(const QString& text);
     // The selected rows, as shown, tab-separated with a title line; what Ctrl+C copies.
+    // Each cell as core's SpreadsheetCopyCell: formulas guarded, tabs and line ends spaces.
     QString SelectedRowsText() const;
     // The units the list shows, in its order, as export rows.
     std::vector<UnitFields> ShownRows() const;
