@@ -135,6 +135,11 @@ enum MessageId : int {
     // The chosen adapter while the machine's adapters change.
     MSG_ADAPTER_GONE = 250,       // %1 adapter name, %2 the address the sockets are bound to
     MSG_ADAPTER_NO_ADDRESS = 251, // %1 adapter name, %2 the address the sockets are bound to
+    // Answers from a MAC no single unit can own (all zeros, broadcast, multicast).
+    MSG_ODD_MAC = 270,         // tooltip and accessible description of a marked row
+    MSG_ODD_MAC_CONFIRM = 271, // %1 MAC
+    // First start: no adapter has an IPv4 address to search on.
+    MSG_NO_IPV4_ADAPTER = 272,
 };
 
 } // namespace orv
