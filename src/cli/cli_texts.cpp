@@ -1,5 +1,7 @@
 #include "cli/cli_texts.h"
 
+#include "core/printable_text.h"
+
 #include <array>
 #include <utility>
 
@@ -289,9 +291,15 @@ std::string Fill(std::string_view text, const std::vector<std::string>& args) {
 }
 
 std::string Tr(Text id, UiLanguage language, const std::vector<std::string>& args) {
+    // The arguments are data (unit texts, typed values, file names) and every text goes to
+    // a person's terminal: nothing in them may act on it.
+    std::vector<std::string> shown;
+    shown.reserve(args.size());
+    for (const std::string& a : args)
+        shown.push_back(PrintableText(a));
     for (const Entry& e : TEXTS)
         if (e.id == id)
-            return Fill(language == UiLanguage::Korean ? e.korean : e.english, args);
+            return Fill(language == UiLanguage::Korean ? e.korean : e.english, shown);
     return {};
 }
 

@@ -73,7 +73,9 @@ enum class Text {
     ForceToSend,    // (follows OddMac and GatewayOutside)
 };
 
-// The text in the current interface language with %1, %2, ... replaced in order.
+// The text in the current interface language with %1, %2, ... replaced in order by the
+// arguments, each through PrintableText (they are data: a unit's name in the "Changes:"
+// line must not retitle the terminal).
 std::string Tr(Text id, const std::vector<std::string>& args = {});
 std::string Tr(Text id, UiLanguage language, const std::vector<std::string>& args = {});
 // %1, %2, ... of a text replaced by the arguments.

@@ -1,6 +1,9 @@
 #include "cli/output.h"
 
+#include "core/printable_text.h"
+
 #include <algorithm>
+#include <unistd.h>
 
 namespace orv::cli {
 
@@ -20,15 +23,6 @@ bool Wide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
            (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
            (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
-}
-
-// Control characters would break the layout: shown as '?' in the table only.
-std::string Printable(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return out;
 }
 
 void Pad(std::string& out, std::string_view cell, std::size_t width) {
@@ -65,7 +59,7 @@ std::string WriteTable(const std::vector<UnitFields>& rows) {
         std::vector<std::string> line;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const auto v = FieldValue(row, columns[c]);
-            line.push_back(v ? Printable(*v) : "-");
+            line.push_back(v ? PrintableText(*v) : "-");
             widths[c] = std::max(widths[c], DisplayWidth(line.back()));
         }
         cells.push_back(std::move(line));
@@ -96,7 +90,7 @@ std::string WriteFieldLines(const UnitFields& row) {
     for (const UnitField& f : row) {
         std::string line;
         Pad(line, f.name, width + 2);
-        line += Printable(f.value);
+        line += PrintableText(f.value);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         out += line + '\n';
@@ -104,12 +98,16 @@ std::string WriteFieldLines(const UnitFields& row) {
     return out;
 }
 
-std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit) {
+bool StdoutIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit, bool terminal) {
     switch (format) {
     case Format::Json:
-        return WriteJson(rows);
+        return WriteJson(rows, {.printable = terminal});
     case Format::Csv:
-        return WriteCsv(rows);
+        return WriteCsv(rows, {.printable = terminal});
     case Format::Table:
         break;
     }

@@ -1,5 +1,9 @@
 #pragma once
 // What `list` and `show` print: an aligned table for people, JSON or CSV for programs.
+// Unit texts never reach a terminal as they are: a unit's name could otherwise retitle or
+// recolour it. The table is for people and always filtered (core's PrintableText); JSON
+// and CSV are filtered only when standard output is a terminal: into a file or a pipe
+// they stay exact, for the scripts they feed.
 #include "cli/options.h"
 #include "core/unit_fields.h"
 
@@ -8,12 +12,17 @@
 
 namespace orv::cli {
 
+// Whether standard output is a terminal.
+bool StdoutIsTerminal();
+
 // Columns in field order, each as wide as its widest cell (Hangul and other wide
 // characters count two), two spaces apart; a missing field is "-".
 std::string WriteTable(const std::vector<UnitFields>& rows);
 // One "field  value" line per field, for one unit.
 std::string WriteFieldLines(const UnitFields& row);
-std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit);
+// `terminal`: the text goes to a terminal (JSON and CSV then filtered too).
+std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit,
+                   bool terminal = StdoutIsTerminal());
 
 // Columns a terminal gives the text (East Asian wide characters count two).
 std::size_t DisplayWidth(std::string_view utf8);

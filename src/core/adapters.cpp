@@ -28,14 +28,21 @@ std::string AddressFromEntryText(std::string_view entry) {
     return pos == std::string_view::npos ? std::string() : std::string(entry.substr(0, pos));
 }
 
+bool CanSearchOn(const AdapterInfo& a) {
+    return a.up && !a.address.empty() && a.address != "0.0.0.0";
+}
+
 AdapterChoice ChooseAdapter(const std::vector<AdapterInfo>& adapters, std::string_view wanted) {
     int selected = -1;
     for (std::size_t i = 0; i < adapters.size(); ++i)
         if (adapters[i].address == wanted)
             selected = static_cast<int>(i);
-    if (selected < 0)
-        return {0, adapters.empty() ? std::string() : adapters.front().address};
-    return {selected, adapters[static_cast<std::size_t>(selected)].address};
+    if (selected >= 0)
+        return {selected, adapters[static_cast<std::size_t>(selected)].address};
+    const auto usable = std::find_if(adapters.begin(), adapters.end(), CanSearchOn);
+    if (usable != adapters.end())
+        return {static_cast<int>(usable - adapters.begin()), usable->address};
+    return {0, adapters.empty() ? std::string() : adapters.front().address, true};
 }
 
 int FindAdapter(const std::vector<AdapterInfo>& adapters, const AdapterInfo& chosen) {

@@ -13,6 +13,7 @@ struct AdapterInfo {
     std::string description;
     std::string address;                // first IPv4 address, dotted; "0.0.0.0" when it has none
     std::vector<std::uint8_t> hardware; // 0 to 8 bytes
+    bool up = true;                     // the link is up (administratively, and has a carrier)
 
     friend bool operator==(const AdapterInfo&, const AdapterInfo&) = default;
 };
@@ -24,11 +25,18 @@ std::string AdapterEntryText(const AdapterInfo& a);
 // The text before the first run of three spaces; empty when there is none.
 std::string AddressFromEntryText(std::string_view entry);
 
+// Whether units can be searched for on the adapter: it is up and has an IPv4 address.
+bool CanSearchOn(const AdapterInfo& a);
+
 struct AdapterChoice {
     int index;           // entry to select; 0 when nothing matched (also when the list is empty)
     std::string address; // the address to bind to; empty when the list is empty
+    // Nothing matched and no adapter can be searched on: entry 0 is only what the list shows.
+    bool noneUsable = false;
 };
-// The last adapter whose address equals `wanted` exactly, else the first adapter.
+// The last adapter whose address equals `wanted` exactly, else the first adapter that can
+// be searched on (a first start must not pick a cable-less 0.0.0.0 when eth0 has an
+// address), else the first adapter with noneUsable set.
 AdapterChoice ChooseAdapter(const std::vector<AdapterInfo>& adapters, std::string_view wanted);
 
 // Where `chosen` is among the adapters after they changed: an address may come and go

@@ -143,6 +143,11 @@ enum MessageId : int {
     MSG_GATEWAY_OUTSIDE_CONFIRM = 256, // %2 gateway, %3 address, %4 mask (a yes/no question)
     MSG_TEXT_HAS_NUL = 257,            //
     MSG_RELAY_ADDRESS_MALFORMED = 258, // %2 the text
+    // Answers from a MAC no single unit can own (all zeros, broadcast, multicast).
+    MSG_ODD_MAC = 270,         // tooltip and accessible description of a marked row
+    MSG_ODD_MAC_CONFIRM = 271, // %1 MAC
+    // First start: no adapter has an IPv4 address to search on.
+    MSG_NO_IPV4_ADAPTER = 272,
 };
 
 } // namespace orv

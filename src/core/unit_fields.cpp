@@ -3,6 +3,7 @@
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/list_cells.h"
+#include "core/printable_text.h"
 #include "core/ub_records.h"
 
 #include <algorithm>
@@ -23,23 +24,6 @@ constexpr int COL_NAME = 1, COL_MAC = 2, COL_IP = 3, COL_NETMASK = 4, COL_GATEWA
 
 std::string Flag(bool on) {
     return on ? "1" : "0";
-}
-
-bool NeedsSpreadsheetGuard(std::string_view v) {
-    if (v.empty())
-        return false;
-    switch (v[0]) {
-    case '=':
-    case '+':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    case '-':
-        return v.size() > 1 && (v[1] < '0' || v[1] > '9');
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -108,11 +92,43 @@ std::optional<std::string> FieldValue(const UnitFields& row, std::string_view na
     return std::nullopt;
 }
 
-std::string CsvCell(std::string_view value, CsvOptions options) {
+bool NeedsSpreadsheetGuard(std::string_view v) {
+    if (!v.empty() && (v[0] == '\t' || v[0] == '\r'))
+        return true;
+    // Spreadsheets trim leading blanks before they look for a formula: " -1+cmd|..." runs.
+    const std::size_t first = v.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos)
+        return false;
+    const std::string_view rest = v.substr(first);
+    if (rest[0] == '=' || rest[0] == '+' || rest[0] == '-' || rest[0] == '@')
+        return true;
+    // Their full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20) start formulas in East Asian input.
+    for (std::string_view wide : {"\xEF\xBC\x9D", "\xEF\xBC\x8B", "\xEF\xBC\x8D", "\xEF\xBC\xA0"})
+        if (rest.starts_with(wide))
+            return true;
+    return false;
+}
+
+std::string SpreadsheetText(std::string_view value) {
     std::string cell;
-    if (options.spreadsheetSafe && NeedsSpreadsheetGuard(value))
-        cell = "'";
-    cell.append(value);
+    cell.reserve(value.size() + 1);
+    if (NeedsSpreadsheetGuard(value))
+        cell += '\'';
+    cell.append(value.data(), value.size());
+    return cell;
+}
+
+std::string SpreadsheetCopyCell(std::string_view value) {
+    std::string cell = SpreadsheetText(value);
+    for (char& c : cell)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return cell;
+}
+
+std::string CsvCell(std::string_view value, CsvOptions options) {
+    const std::string shown = options.printable ? PrintableText(value) : std::string(value);
+    std::string cell = options.spreadsheetSafe ? SpreadsheetText(shown) : shown;
     if (cell.find_first_of(",\"\r\n") == std::string::npos)
         return cell;
     std::string quoted = "\"";
@@ -197,7 +213,12 @@ std::string JsonString(std::string_view value) {
     return out;
 }
 
-std::string WriteJson(const std::vector<UnitFields>& rows) {
+std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options) {
+    // JsonString leaves no C0 control; what PrintableText escapes in its output is in
+    // JSON's own \uNNNN form (the input is UTF-8, as the codec decodes it).
+    const auto literal = [&](std::string_view v) {
+        return options.printable ? PrintableText(JsonString(v)) : JsonString(v);
+    };
     if (rows.empty())
         return "[]\n";
     std::string out = "[\n";
@@ -206,9 +227,9 @@ std::string WriteJson(const std::vector<UnitFields>& rows) {
         for (std::size_t i = 0; i < rows[r].size(); ++i) {
             if (i)
                 out += ", ";
-            out += JsonString(rows[r][i].name);
+            out += literal(rows[r][i].name);
             out += ": ";
-            out += JsonString(rows[r][i].value);
+            out += literal(rows[r][i].value);
         }
         out += r + 1 < rows.size() ? "},\n" : "}\n";
     }

@@ -47,10 +47,22 @@ UnitFields UnitFieldsOf(Family family, std::span<const std::uint8_t> record, std
 // The value of a named field; nullopt when the row has no such field.
 std::optional<std::string> FieldValue(const UnitFields& row, std::string_view name);
 
+// For spreadsheets, which run a cell as a formula when it starts with one of = + - @
+// (after blanks, which they trim), or with a tab or a carriage return: such a cell gets a
+// leading "'", so it stays text. Every face that hands unit texts to a spreadsheet (CSV
+// export, copied rows) guards them with this.
+bool NeedsSpreadsheetGuard(std::string_view value);
+std::string SpreadsheetText(std::string_view value);
+// One cell of tab-separated rows for the clipboard: guarded as above, and its tabs, CRs
+// and LFs turned into spaces so the cell can split neither its row nor its line (pasting
+// spreadsheets and editors agree on plain tab-separated text, not on quoting in it).
+std::string SpreadsheetCopyCell(std::string_view value);
+
 struct CsvOptions {
-    // For spreadsheets: a cell starting with '=', '+', '@', a tab, a carriage return, or
-    // '-' followed by a non-digit gets a leading "'" so it is not run as a formula.
+    // Guard every cell with SpreadsheetText. Off, the cells are exact, for programs.
     bool spreadsheetSafe = false;
+    // For a terminal: every cell through PrintableText.
+    bool printable = false;
 };
 
 // One CSV cell: quoted (RFC 4180) when it holds a comma, a quote, CR or LF.
@@ -62,7 +74,12 @@ std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options = {
 
 // A JSON string literal with quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view value);
+struct JsonOptions {
+    // For a terminal: C1 and the other characters PrintableText escapes written as \uNNNN
+    // too. The JSON stays valid and reads back the same values.
+    bool printable = false;
+};
 // One array of objects, one object per row with its own fields in order, values as strings.
-std::string WriteJson(const std::vector<UnitFields>& rows);
+std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options = {});
 
 } // namespace orv

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QStringList>
+#include <algorithm>
 
 namespace orv {
 
@@ -54,10 +55,12 @@ void CZRDetectorDlg::FillAdapterCombo(QString wanted) {
     m_strAdapterIP = QString::fromStdString(choice.address);
     // Whatever the list said about the adapter chosen before no longer holds.
     m_chosenAdapter.reset();
-    if (!adapters.empty())
+    // With no adapter to search on none is chosen: the first that gets an address will be.
+    const bool noneUsable = std::none_of(adapters.begin(), adapters.end(), CanSearchOn);
+    if (!noneUsable)
         m_chosenAdapter = adapters[static_cast<std::size_t>(choice.index)];
     m_adapterRebind.reset();
-    ShowAdapterNotice(QString());
+    ShowAdapterNotice(!adapters.empty() && noneUsable ? LoadString(MSG_NO_IPV4_ADAPTER) : QString());
 }
 
 void CZRDetectorDlg::OnCbnSelchangeAdapter() {
@@ -115,6 +118,11 @@ void CZRDetectorDlg::OnAdaptersChanged() {
         // There was no adapter to choose: the first one that came is chosen as at the start.
         const AdapterChoice choice =
             ChooseAdapter(adapters, ReadProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP).toStdString());
+        if (choice.noneUsable) {
+            ShowAdapters(adapters, choice.index);
+            ShowAdapterNotice(LoadString(MSG_NO_IPV4_ADAPTER));
+            return;
+        }
         current = choice.index;
     }
     ShowAdapters(adapters, current);

@@ -1,6 +1,7 @@
 #include "gui/device_list.h"
 
 #include "core/family_profile.h"
+#include "core/formats.h"
 #include "core/list_cells.h"
 #include "core/text_codec.h"
 #include "engine/engine.h"
@@ -166,9 +167,31 @@ void CDeviceList::AppendRows(Family family) {
     // In arrival order new rows belong at the end already.
     if (!items.isEmpty() && (m_sortColumn != 0 || m_sortOrder != Qt::AscendingOrder))
         m_list->sortItems(m_sortColumn, m_sortOrder);
+    MarkOddMacs(firstNew);
     MarkConflicted(family, firstNew);
     if (count >= TABLE_FILL_LIMIT)
         emit tableFull();
+}
+
+void CDeviceList::AddWarning(QTreeWidgetItem* item, const QString& note) const {
+    item->setIcon(0, m_list->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    // A unit may be marked for both reasons: the screen reader and the tooltip say both.
+    const QString before = item->toolTip(0);
+    const QString text = before.isEmpty() ? note : before + QLatin1Char('\n') + note;
+    for (int c = 0; c < LIST_COLUMNS; ++c) {
+        item->setToolTip(c, text);
+        item->setData(c, Qt::AccessibleDescriptionRole, text);
+    }
+}
+
+void CDeviceList::MarkOddMacs(int fromUnit) {
+    for (int i = fromUnit; i < m_listRows; ++i) {
+        QTreeWidgetItem* item = m_items[static_cast<std::size_t>(i)];
+        const CUnitItem* unit = UnitItem(item);
+        const auto mac = unit->Record().subspan(Info(unit->UnitFamily()).macOffset).first<6>();
+        if (IsOddMac(mac))
+            AddWarning(item, LoadString(MSG_ODD_MAC));
+    }
 }
 
 void CDeviceList::MarkConflicted(Family family, int fromUnit) {
@@ -178,13 +201,8 @@ void CDeviceList::MarkConflicted(Family family, int fromUnit) {
         QTreeWidgetItem* item = m_items[static_cast<std::size_t>(i)];
         if (!table.Conflicted(static_cast<std::uint32_t>(i)) || item->data(0, MARKED).toBool())
             continue;
-        const QString note = LoadString(MSG_TWO_ANSWERS);
         item->setData(0, MARKED, true);
-        item->setIcon(0, m_list->style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        for (int c = 0; c < LIST_COLUMNS; ++c) {
-            item->setToolTip(c, note);
-            item->setData(c, Qt::AccessibleDescriptionRole, note);
-        }
+        AddWarning(item, LoadString(MSG_TWO_ANSWERS));
         emit conflictMarked(item->text(2));
     }
 }
@@ -259,10 +277,12 @@ QString CDeviceList::SelectedRowsText() const {
     for (int c : columns)
         header << ColumnTitle(c);
     lines << header.join(QLatin1Char('\t'));
+    // Pasted into a spreadsheet: no cell runs as a formula, and no name's tab or line end
+    // moves the cells after it.
     for (const QTreeWidgetItem* item : rows) {
         QStringList cells;
         for (int c : columns)
-            cells << item->text(c);
+            cells << QString::fromStdString(SpreadsheetCopyCell(item->text(c).toStdString()));
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

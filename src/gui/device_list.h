@@ -55,6 +55,7 @@ public:
     // `text`; a selected row that it hides is deselected.
     void SetFilter(const QString& text);
     // The selected rows, as shown, tab-separated with a title line; what Ctrl+C copies.
+    // Each cell as core's SpreadsheetCopyCell: formulas guarded, tabs and line ends spaces.
     QString SelectedRowsText() const;
     // The units the list shows, in its order, as export rows.
     std::vector<UnitFields> ShownRows() const;
@@ -68,6 +69,11 @@ signals:
 
 private:
     void AppendRows(Family family);
+    // Rows from table index `fromUnit` on whose MAC no single unit can own (all zeros,
+    // broadcast, multicast) carry a warning, as a MAC with two answers does.
+    void MarkOddMacs(int fromUnit);
+    // The warning icon, and `note` added to the row's tooltip and accessible description.
+    void AddWarning(QTreeWidgetItem* item, const QString& note) const;
     bool Matches(const QTreeWidgetItem& item) const;
     void CopyRows() const;
     void ShowMenu(const QPoint& at);

@@ -1,5 +1,6 @@
 // The main window's side of the device list: what it does when the list is emptied,
-// refilled or its selection changes, and the confirmation a doubly answered unit needs.
+// refilled or its selection changes, and the confirmation a doubly answered unit, or one
+// answering from a MAC no single unit can own, needs.
 #include "core/control_ids.h"
 #include "core/formats.h"
 #include "gui/device_list.h"
@@ -48,10 +49,14 @@ void CZRDetectorDlg::OnListSelectionChanged() {
 }
 
 bool CZRDetectorDlg::ConfirmConflictedTarget(Family family) {
-    if (m_selectedRow < 0 || !Table(family).Conflicted(static_cast<std::uint32_t>(m_selectedRow)))
+    if (m_selectedRow < 0)
         return true;
-    return AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this,
-                       {QString::fromStdString(MacText({m_selectedMac.data(), 6}, true))});
+    const QString mac = QString::fromStdString(MacText({m_selectedMac.data(), 6}, true));
+    if (Table(family).Conflicted(static_cast<std::uint32_t>(m_selectedRow)) &&
+        !AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this, {mac}))
+        return false;
+    // A broadcast, multicast or zero MAC: every unit that takes it may apply the save.
+    return !IsOddMac(m_selectedMac) || AskQuestion(MSG_ODD_MAC_CONFIRM, this, {mac});
 }
 
 void CZRDetectorDlg::CreateDeviceList() {

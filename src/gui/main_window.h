@@ -184,7 +184,8 @@ private:
     void MarkConflictedRows(Family family);
     void CreateDeviceList();
     void ForgetSelection();
-    // A unit with two different answers is written to only when the user confirms.
+    // A unit with two different answers, or with a MAC no single unit can own (IsOddMac),
+    // is written to only when the user confirms.
     bool ConfirmConflictedTarget(Family family);
     // Selection or current row changed: the panel follows when the addressed row changes.
     void OnListSelectionChanged();

@@ -16,6 +16,10 @@ namespace {
 std::mutex g_mutex;
 std::function<std::optional<std::vector<AdapterInfo>>()> g_override;
 
+bool Up(unsigned flags) {
+    return (flags & IFF_UP) != 0 && (flags & IFF_RUNNING) != 0;
+}
+
 std::optional<std::vector<AdapterInfo>> QuerySystem() {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
@@ -41,10 +45,12 @@ std::optional<std::vector<AdapterInfo>> QuerySystem() {
         if (a->ifa_addr->sa_family == AF_PACKET) {
             const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
             auto& e = find(a->ifa_name);
+            e.info.up = Up(a->ifa_flags);
             const std::size_t n = std::min<std::size_t>(ll->sll_halen, 8);
             e.info.hardware.assign(ll->sll_addr, ll->sll_addr + n);
         } else if (a->ifa_addr->sa_family == AF_INET) {
             auto& e = find(a->ifa_name);
+            e.info.up = Up(a->ifa_flags); // a label ("eth0:1") has only this entry
             if (!e.haveIpv4) {
                 char text[INET_ADDRSTRLEN] = {};
                 ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text,

@@ -1,6 +1,7 @@
 #pragma once
 // The machine's network adapters in system order: non-loopback interfaces, each with
-// its first IPv4 address (0.0.0.0 when it has none) and its hardware address.
+// its first IPv4 address (0.0.0.0 when it has none), its hardware address, and whether
+// its link is up (IFF_UP and IFF_RUNNING: switched on and with a carrier).
 #include "core/adapters.h"
 
 #include <functional>

@@ -216,6 +216,20 @@ constexpr StringEntry STRING_TABLE[] = {
      "192.168.0.10). Correct it, then save again. Nothing was sent.",
      "%1 '%2'은(는) 호스트 이름도 IPv4 주소(192.168.0.10처럼 0부터 255까지의 숫자 넷)도 아닙니다. 고친 뒤 "
      "다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {270, "This MAC cannot belong to one unit (all zeros, broadcast or multicast)",
+     "한 장비의 것일 수 없는 MAC 주소(모두 0, 브로드캐스트 또는 멀티캐스트)"},
+    {271,
+     "%1 cannot be the MAC address of one unit (all zeros, broadcast or multicast): the unit is "
+     "misconfigured, or the answer was forged, and a save to it may reach every unit that takes it. "
+     "Send to this MAC address anyway?",
+     "%1은(는) 한 장비의 MAC 주소일 수 없습니다(모두 0, 브로드캐스트 또는 멀티캐스트). 장비 "
+     "설정이 잘못되었거나 위조된 응답이며, 이 주소로 저장하면 이를 받아들이는 모든 장비에 "
+     "적용될 수 있습니다. 그래도 이 MAC 주소로 보내시겠습니까?"},
+    {272,
+     "No network adapter is connected with an IPv4 address, so no unit can be found. Connect a cable "
+     "or join a network (or give an adapter an address): the first adapter that gets one is used.",
+     "IPv4 주소가 있는 연결된 네트워크 어댑터가 없어 장비를 찾을 수 없습니다. 케이블이나 네트워크를 "
+     "연결하세요(또는 어댑터에 주소를 지정하세요). 주소를 얻은 첫 어댑터를 사용합니다."},
 };
 
 } // namespace

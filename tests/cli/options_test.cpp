@@ -79,9 +79,10 @@ TEST(OutputTest, TableColumnsAlignForWideCharacters) {
         {{"no", "1"}, {"family", "ub"}, {"name", "정문"}, {"port", "7000"}},
         {{"no", "2"}, {"family", "relay"}, {"name", "Gate\tA"}},
     };
-    EXPECT_EQ(WriteTable(rows), "no  family  name    port\n"
-                                "1   ub      정문    7000\n"
-                                "2   relay   Gate?A  -\n");
+    // A tab shows written out (output_test.cpp has the hostile names).
+    EXPECT_EQ(WriteTable(rows), "no  family  name     port\n"
+                                "1   ub      정문     7000\n"
+                                "2   relay   Gate\\tA  -\n");
     EXPECT_EQ(DisplayWidth("한글ab"), 6u);
 }
 

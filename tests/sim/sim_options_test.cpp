@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orv::sim {
@@ -387,6 +388,70 @@ TEST(SimOptions, RefusedWithAMessageSayingWhy) {
         EXPECT_FALSE(Parse(c.args, options, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// The installed unit-sim has no hostile option: it refuses each by name and its help lists
+// none; everything else parses as in the tests' unit-sim.
+TEST(SimOptions, TheTameEditionRefusesEveryHostileOption) {
+    const std::vector<std::vector<std::string>> hostile = {
+        {"--bad-sizes"},       {"--forge-quit"},    {"--flood", "10"},
+        {"--seed", "7"},       {"--dup-mac"},       {"--flood-rate", "100"},
+        {"--forge-ack", "10"}, {"--duration", "5"}, {"--from-search", "2"},
+    };
+    for (const auto& args : hostile) {
+        std::vector<const char*> argv{"unit-sim"};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        SimOptions tame, full;
+        std::string error;
+        EXPECT_FALSE(
+            ParseSimOptions(static_cast<int>(argv.size()), argv.data(), tame, error, SimEdition::Tame))
+            << args[0];
+        EXPECT_EQ(error.rfind(args[0] + " is not in this unit-sim", 0), 0u) << error;
+        EXPECT_TRUE(IsHostileOption(args[0]));
+        error.clear();
+        std::vector<const char*> fullArgv = argv;
+        if (args[0] == "--forge-ack")
+            fullArgv.insert(fullArgv.end(), {"--family", "relay"});
+        EXPECT_TRUE(ParseSimOptions(static_cast<int>(fullArgv.size()), fullArgv.data(), full, error))
+            << args[0] << ": " << error;
+        EXPECT_EQ(SimUsage(SimEdition::Tame).find(args[0] + " "), std::string::npos) << args[0];
+        EXPECT_NE(SimUsage(SimEdition::Hostile).find(args[0] + " "), std::string::npos) << args[0];
+    }
+    const char* tame[] = {"unit-sim", "--family",      "ub",       "--count",
+                          "3",        "--ignore-sets", "--timing", "--quiet"};
+    SimOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseSimOptions(static_cast<int>(std::size(tame)), tame, options, error, SimEdition::Tame))
+        << error;
+    EXPECT_EQ(options.units.size(), 3u);
+    EXPECT_FALSE(options.hostile.Any());
+    EXPECT_TRUE(options.hostile.ignoreSets);
+    EXPECT_FALSE(options.stream.Any());
+}
+
+// The program the package installs, as built.
+TEST(SimOptions, ThePackagedProgramHasNoHostileOption) {
+    const auto run = [](const std::string& args, std::string& out) {
+        FILE* p = popen((std::string(UNIT_SIM_PACKAGED_PATH) + " " + args + " 2>&1").c_str(), "r");
+        if (!p)
+            return -1;
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        const int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string help;
+    EXPECT_EQ(run("--help", help), 0);
+    EXPECT_NE(help.find("--ignore-sets"), std::string::npos) << help;
+    for (const char* option :
+         {"--flood", "--forge-quit", "--bad-sizes", "--dup-mac", "--forge-ack", "Hostile"})
+        EXPECT_EQ(help.find(option), std::string::npos) << option;
+    std::string refused;
+    EXPECT_EQ(run("--bind 127.0.0.1 --flood 5", refused), 1);
+    EXPECT_EQ(refused.rfind("unit-sim: --flood is not in this unit-sim", 0), 0u) << refused;
 }
 
 } // namespace

@@ -241,6 +241,52 @@ private slots:
         QCOMPARE(w.StatusText(), QStringLiteral("something newer"));
     }
 
+    // A first start (nothing stored) takes the first adapter that is up with an IPv4
+    // address, not a cable-less one listed before it; with none, the status line says so
+    // and the first adapter that gets an address is taken when it does.
+    void firstStartTakesTheFirstAdapterWithAnAddress() {
+        const QString none = QStringLiteral(
+            "No network adapter is connected with an IPv4 address, so no unit can be found. Connect a cable "
+            "or "
+            "join a network (or give an adapter an address): the first adapter that gets one is used.");
+        AdapterInfo down = Eth("127.0.0.3");
+        down.up = false;
+        const struct {
+            const char* what;
+            std::vector<AdapterInfo> adapters;
+            int current;
+            const char* bound;
+            QString status;
+        } cases[] = {
+            {"no address first", {Eth("0.0.0.0", "eth1"), Wlan("127.0.0.2")}, 1, "127.0.0.2", {}},
+            {"link down first", {down, Wlan("127.0.0.2")}, 1, "127.0.0.2", {}},
+            {"the first of two with addresses", {Eth("127.0.0.2"), Wlan("127.0.0.3")}, 0, "127.0.0.2", {}},
+            {"none has an address", {Eth("0.0.0.0"), Wlan("0.0.0.0")}, 0, "0.0.0.0", none},
+        };
+        for (const auto& c : cases) {
+            CWindowFixture fx(WindowOptions().WithAdapters(c.adapters));
+            CZRDetectorDlg& w = *fx.w;
+            QVERIFY2(Combo(w)->currentIndex() == c.current, c.what);
+            QVERIFY2(Bound(w) == QLatin1String(c.bound), c.what);
+            QVERIFY2(w.StatusText() == c.status, qPrintable(w.StatusText()));
+            QVERIFY2(Stored().isEmpty(), c.what);
+        }
+        {
+            CWindowFixture fx(WindowOptions().WithAdapters({Eth("0.0.0.0"), Wlan("0.0.0.0")}));
+            CZRDetectorDlg& w = *fx.w;
+            AdaptersBecome(w, {Eth("0.0.0.0"), Wlan("127.0.0.3")});
+            QCOMPARE(Combo(w)->currentIndex(), 1);
+            QCOMPARE(Bound(w), QStringLiteral("127.0.0.3"));
+            QCOMPARE(w.StatusText(), QString());
+            QCOMPARE(Stored(), QString()); // a choice of the program's, not the user's
+        }
+        // In Korean too.
+        CWindowFixture ko(WindowOptions().WithAdapters({Eth("0.0.0.0")}).InLanguage(UiLanguage::Korean));
+        QVERIFY2(
+            ko.w->StatusText().startsWith(QStringLiteral("IPv4 주소가 있는 연결된 네트워크 어댑터가 없어")),
+            qPrintable(ko.w->StatusText()));
+    }
+
     // Started without any adapter: the first that comes is bound to, as at a start; what
     // the user stored is not replaced by it.
     void firstAdapterAfterAStartWithoutAny() {

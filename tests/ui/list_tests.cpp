@@ -274,6 +274,65 @@ private slots:
         QCOMPARE(fx.w->StatusText(), QStringLiteral("%1 units exported to %2").arg(count).arg(path));
     }
 
+    // Names a unit may carry, and what a spreadsheet gets of them from Ctrl+C and from the
+    // CSV export: text, never a formula, and never more cells or rows than the list has.
+    void hostileNamesStayOneTextCellInSpreadsheets() {
+        struct Name {
+            const char* sent;
+            const char* copied;   // the Name cell on the clipboard
+            const char* exported; // the name cell in the CSV file
+        };
+        const Name names[] = {
+            {"=1+1", "'=1+1", "'=1+1"},
+            {" -1+cmd|'/C calc'!A0", "' -1+cmd|'/C calc'!A0", "' -1+cmd|'/C calc'!A0"},
+            {"-1+cmd|'/C calc'!A0", "'-1+cmd|'/C calc'!A0", "'-1+cmd|'/C calc'!A0"},
+            {"@SUM(A1)", "'@SUM(A1)", "'@SUM(A1)"},
+            {"+49 30", "'+49 30", "'+49 30"},
+            {"\t=2", "' =2", "'\t=2"},
+            {"\r=3", "' =3", "\"'\r=3\""},
+            {"a\tb", "a b", "a\tb"},
+            {"two\nlines", "two lines", "\"two\nlines\""},
+            {"  plain", "  plain", "  plain"},
+        };
+        CUnitsFixture fx(Family::Ub);
+        std::vector<Bytes> units;
+        for (std::uint8_t i = 0; i < std::size(names); ++i)
+            units.push_back(
+                DeviceFind(Family::Ub, 0x10 + i, {10, 0, 0, std::uint8_t(10 + i)}, names[i].sent));
+        fx.List(units);
+        ShowActive(*fx.w);
+        QTreeWidget* list = fx.w->List();
+        list->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), int(std::size(names)) + 2); // the titles, the rows, the end
+        QVERIFY(lines.last().isEmpty());
+        const int columns = int(lines.first().split(QLatin1Char('\t')).size());
+        QCOMPARE(lines.first().split(QLatin1Char('\t')).at(1), QStringLiteral("Name"));
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const QStringList cells = lines[int(i) + 1].split(QLatin1Char('\t'));
+            QCOMPARE(cells.size(), columns);
+            QCOMPARE(cells.at(1), QString::fromUtf8(names[i].copied));
+            QCOMPARE(cells.at(2), QStringLiteral("00:1a:2b:3c:00:%1").arg(0x10 + i, 2, 16, QLatin1Char('0')));
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("units.csv"));
+        fx.w->ExportList(path, false);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(out.readAll());
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const QString row = QStringLiteral("\r\n%1,ub,%2,00:1a:2b:3c:00:%3,")
+                                    .arg(i + 1)
+                                    .arg(QString::fromUtf8(names[i].exported))
+                                    .arg(0x10 + i, 2, 16, QLatin1Char('0'));
+            QVERIFY2(csv.contains(row), qPrintable(row + QStringLiteral(" in ") + csv));
+        }
+    }
+
     void anExportThatCannotBeWrittenSaysWhy() {
         CListFixture fx;
         fx.w->ExportList(QStringLiteral("/nonexistent-dir/units.csv"), false);

@@ -233,6 +233,57 @@ private slots:
         SetQuestionSink({});
     }
 
+    // An answer from a MAC no single unit can own is marked as a doubly answered one is,
+    // with its own note, and a save or password change to it asks first.
+    void anOddMacMarksTheRowAndSavesAskFirst() {
+        const std::array<std::uint8_t, 6> macs[] = {
+            {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // broadcast
+            {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // none
+            {0x01, 0x00, 0x5E, 0x00, 0x00, 0x01}, // IPv4 multicast
+            {0x33, 0x33, 0x00, 0x00, 0x00, 0x01}, // IPv6 multicast
+        };
+        const QString note = "This MAC cannot belong to one unit (all zeros, broadcast or multicast)";
+        for (const auto& mac : macs) {
+            const QString macText = QString::fromStdString(MacText(mac, true));
+            CSelectionFixture fx;
+            Bytes odd = Unit(Family::Ub, 5);
+            std::copy(mac.begin(), mac.end(), odd.begin() + ub::MAC);
+            fx.Peer().Reply(odd);
+            QTreeWidget* list = fx.w->List();
+            QTRY_COMPARE(list->topLevelItemCount(), 5);
+            QTreeWidgetItem* row = list->topLevelItem(4);
+            QVERIFY2(!row->icon(0).isNull(), qPrintable(macText));
+            QCOMPARE(row->toolTip(3), note);
+            QCOMPARE(row->data(1, Qt::AccessibleDescriptionRole).toString(), note);
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY(list->topLevelItem(i)->icon(0).isNull());
+                QVERIFY(list->topLevelItem(i)->toolTip(3).isEmpty());
+            }
+
+            std::vector<int> asked;
+            QStringList texts;
+            bool answer = false;
+            SetQuestionSink([&](int id, const QString& text) {
+                asked.push_back(id);
+                texts << text;
+                return answer;
+            });
+            Do(list, Click(4));
+            QCOMPARE(fx.SaveReaches(false), std::nullopt);
+            QCOMPARE(asked, std::vector<int>{271});
+            QVERIFY2(texts.front().startsWith(macText + " cannot be the MAC address of one unit"),
+                     qPrintable(texts.front()));
+            // Change Password asks the same, and a No opens no dialog.
+            QTest::mouseClick(fx.w->control(IDC_CHANGE_PASSWORD), Qt::LeftButton);
+            QCOMPARE(asked, (std::vector<int>{271, 271}));
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            answer = true;
+            QCOMPARE(fx.SaveReaches(), std::optional<QString>(macText));
+            QCOMPARE(asked, (std::vector<int>{271, 271, 271}));
+            SetQuestionSink({});
+        }
+    }
+
     void anErasedNameIsEmptyInTheListAndThePanel() {
         CUnitsFixture fx(Family::Ub);
         Bytes erased = Unit(Family::Ub, 5);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orv {
 namespace {
 
@@ -66,7 +68,7 @@ std::vector<AdapterInfo> WithAddresses(std::initializer_list<const char*> addres
     return v;
 }
 
-TEST(ChooseAdapter, LastExactMatchElseFirstAdapter) {
+TEST(ChooseAdapter, LastExactMatchElseFirstAdapterToSearchOn) {
     const struct {
         const char* what;
         std::vector<AdapterInfo> adapters;
@@ -86,13 +88,32 @@ TEST(ChooseAdapter, LastExactMatchElseFirstAdapter) {
         {"no prefix match", WithAddresses({"192.168.0.3", "10.0.0.50"}), "10.0.0.5", 0, "192.168.0.3"},
         {"no adapters", {}, "10.0.0.5", 0, ""},
         {"no adapters, nothing stored", {}, "", 0, ""},
+        // Nothing matched: the first adapter units can be searched on.
+        {"first start, the first has no address", WithAddresses({"0.0.0.0", "10.0.0.5"}), "", 1, "10.0.0.5"},
+        {"stored one gone, the first has no address", WithAddresses({"0.0.0.0", "0.0.0.0", "10.0.0.5"}),
+         "192.168.0.3", 2, "10.0.0.5"},
+        {"none has an address", WithAddresses({"0.0.0.0", "0.0.0.0"}), "", 0, "0.0.0.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const AdapterChoice choice = ChooseAdapter(c.adapters, c.wanted);
         EXPECT_EQ(choice.index, c.index);
         EXPECT_EQ(choice.address, c.address);
+        // Only what was asked for, or nothing at all to search on, is taken unsearchable.
+        const bool matched = std::any_of(c.adapters.begin(), c.adapters.end(),
+                                         [&](const AdapterInfo& a) { return a.address == c.wanted; });
+        EXPECT_EQ(choice.noneUsable,
+                  !matched && std::none_of(c.adapters.begin(), c.adapters.end(), CanSearchOn));
     }
+    // An adapter whose link is down is passed over as one without an address is.
+    std::vector<AdapterInfo> adapters = WithAddresses({"192.168.0.3", "10.0.0.5"});
+    adapters[0].up = false;
+    const AdapterChoice choice = ChooseAdapter(adapters, "");
+    EXPECT_EQ(choice.index, 1);
+    EXPECT_EQ(choice.address, "10.0.0.5");
+    EXPECT_FALSE(choice.noneUsable);
+    // Chosen by its address, it is still taken: the user picked it.
+    EXPECT_EQ(ChooseAdapter(adapters, "192.168.0.3").index, 0);
 }
 
 // The adapter the user chose, found again after the machine's adapters changed.

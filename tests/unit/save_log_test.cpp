@@ -204,6 +204,8 @@ TEST(SaveLog, CsvDefusesFormulasAndQuotes) {
     e.changes = {{"name", "a", "b"}};
     e.mac = "=HYPERLINK()";
     EXPECT_NE(SaveLogCsv({e}).find(",'=HYPERLINK(),"), std::string::npos);
+    e.mac = " -1+cmd|'/C calc'!A0"; // a minus after blanks starts a formula too
+    EXPECT_NE(SaveLogCsv({e}).find(",' -1+cmd|'/C calc'!A0,"), std::string::npos);
 }
 
 TEST(SaveLog, NamesReadBack) {

@@ -204,10 +204,19 @@ TEST(CsvCellTest, QuotingAndSpreadsheetGuard) {
         {"@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
         {"\tx", "\tx", "'\tx"},
         {"\rx", "\"\rx\"", "\"'\rx\""},
-        {"-1", "-1", "-1"},
-        {"-128", "-128", "-128"},
+        // A minus starts a formula whatever follows: "-1+cmd|' /C calc'!A0" runs one.
+        {"-1", "-1", "'-1"},
+        {"-128", "-128", "'-128"},
         {"-x", "-x", "'-x"},
-        {"-", "-", "-"},
+        {"-", "-", "'-"},
+        {"-1+cmd|'/C calc'!A0", "-1+cmd|'/C calc'!A0", "'-1+cmd|'/C calc'!A0"},
+        // Spreadsheets trim leading blanks before they look for a formula.
+        {" -1+cmd|'/C calc'!A0", " -1+cmd|'/C calc'!A0", "' -1+cmd|'/C calc'!A0"},
+        {"  =1+1", "  =1+1", "'  =1+1"},
+        {" \n@SUM(A1)", "\" \n@SUM(A1)\"", "\"' \n@SUM(A1)\""},
+        {"＝1+1", "＝1+1", "'＝1+1"}, // the full-width equals sign
+        {" a=b", " a=b", " a=b"},
+        {"  ", "  ", "  "},
         {"=a,b", "\"=a,b\"", "\"'=a,b\""},
         {"a=b", "a=b", "a=b"},
         {"한글", "한글", "한글"},
@@ -219,6 +228,26 @@ TEST(CsvCellTest, QuotingAndSpreadsheetGuard) {
     }
 }
 
+// A copied cell pasted into a spreadsheet: guarded like an exported one, and whatever it
+// holds it stays one cell of one row.
+TEST(CsvCellTest, CopiedCellsStayOneCell) {
+    const struct {
+        std::string_view value;
+        const char* copied;
+    } cases[] = {
+        {"Gate-1", "Gate-1"},
+        {"a\tb", "a b"},
+        {"two\nlines\r\n", "two lines  "},
+        {"\t=1+1", "' =1+1"},
+        {"\r@SUM(A1)", "' @SUM(A1)"},
+        {" -1+cmd|'/C calc'!A0", "' -1+cmd|'/C calc'!A0"},
+        {"a,\"b\"", "a,\"b\""},
+        {"한글", "한글"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpreadsheetCopyCell(c.value), c.copied) << c.value;
+}
+
 TEST(CsvWriterTest, HeaderIsTheUnionOfFieldsAndMissingCellsAreEmpty) {
     const std::vector<UnitFields> rows = {
         {{"no", "1"}, {"family", "relay"}, {"name", "=cmd"}, {"dhcp", "-1"}},
@@ -228,7 +257,7 @@ TEST(CsvWriterTest, HeaderIsTheUnionOfFieldsAndMissingCellsAreEmpty) {
                               "1,relay,=cmd,-1,\r\n"
                               "1,ub,\"A, B\",0,7000\r\n");
     EXPECT_EQ(WriteCsv(rows, {.spreadsheetSafe = true}), "no,family,name,dhcp,port\r\n"
-                                                         "1,relay,'=cmd,-1,\r\n"
+                                                         "1,relay,'=cmd,'-1,\r\n"
                                                          "1,ub,\"A, B\",0,7000\r\n");
     EXPECT_EQ(WriteCsv({}), "\r\n");
 }

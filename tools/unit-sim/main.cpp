@@ -36,16 +36,21 @@ int Fail(const std::string& message) {
 
 } // namespace
 
+#ifndef ORV_SIM_HOSTILE
+#error "ORV_SIM_HOSTILE: 1 for the tests' and benchmarks' unit-sim, 0 for the installed one"
+#endif
+
 int main(int argc, char** argv) {
     using namespace orv::sim;
+    constexpr SimEdition EDITION = ORV_SIM_HOSTILE ? SimEdition::Hostile : SimEdition::Tame;
     SimOptions options;
     std::string error;
-    const bool parsed = ParseSimOptions(argc, argv, options, error);
+    const bool parsed = ParseSimOptions(argc, argv, options, error, EDITION);
     MaskSecretArguments(argc, argv);
     if (!parsed)
         return Fail(error);
     if (options.help) {
-        std::fputs(SimUsage().c_str(), stdout);
+        std::fputs(SimUsage(EDITION).c_str(), stdout);
         return 0;
     }
     if (options.version) {

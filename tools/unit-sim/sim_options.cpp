@@ -115,7 +115,16 @@ bool DescribeUnit(Family family, std::size_t index, const UnitFields& fields, Si
 
 } // namespace
 
-bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error) {
+bool IsHostileOption(std::string_view arg) {
+    for (std::string_view o : {"--dup-mac", "--bad-sizes", "--forge-quit", "--flood", "--flood-rate",
+                               "--forge-ack", "--duration", "--from-search", "--seed"})
+        if (arg == o)
+            return true;
+    return false;
+}
+
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error,
+                     SimEdition edition) {
     std::vector<UnitFields> described;
     std::size_t count = 0;
     bool countGiven = false;
@@ -131,6 +140,12 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
             return true;
         };
         std::string_view v;
+        if (edition == SimEdition::Tame && IsHostileOption(arg)) {
+            error = std::string(arg) +
+                    " is not in this unit-sim: hostile traffic exists only in the unit-sim built with the "
+                    "tests (tools/unit-sim/README.md)";
+            return false;
+        }
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             return true;
@@ -261,7 +276,44 @@ void MaskSecretArguments(int argc, char** argv) {
     }
 }
 
-std::string SimUsage() {
+namespace {
+// The hostile options, in the --help of the edition that has them.
+constexpr const char* HOSTILE_USAGE =
+    R"(Hostile traffic, for tests of how the program copes; sent for every search,
+before the answers, to the searcher only:
+  --bad-sizes       the first unit's answer one byte short, then one byte long,
+                    then an empty datagram.
+  --forge-quit      the family's quit datagram (02 'Q' 03, or a "QUIT" record),
+                    sent from this host's own address outside 127.0.0.0/8 (the
+                    --bind address, else the first one found), never from
+                    loopback. Fails at start when the host has no such address.
+  --flood N         N datagrams (at most 10000) of random bytes, sizes from 0 to
+                    1500 that no valid datagram of the family has (the first
+                    is 1500), some starting like a quit or like an answer with a
+                    random MAC.
+  --seed S          seed of the flood's random numbers (default: random).
+  --dup-mac         after each unit's answer, a second answer with the same MAC
+                    and the last address octet plus 128.
+
+A hostile stream, for benchmarks: it starts with a search heard, goes to the
+latest searcher only, at a steady rate, and ends by itself after --duration:
+  --flood-rate N    N datagrams a second (at most 20000), in turn: noise of
+                    sizes no valid datagram has, a unit's answer cut short, one
+                    with random bytes after it, another family's answer, the
+                    answer with the last address octet plus 128, and a forged
+                    quit (sent as with --forge-quit).
+  --forge-ack N     relay servers only: N forged set acknowledgements a second
+                    (at most 1000): 02 'S' or 'D', 18 random bytes, 03.
+  --duration S      how long the stream lasts, 1 to 600 seconds (default 10).
+  --from-search K   the K-th search heard starts it (default 1).
+  A line "family F: hostile stream to ADDR:PORT started" is printed when it
+  starts and "family F: hostile stream ended after T s: N datagrams (...), A
+  forged acknowledgements, E failed" when it ends (also with --quiet).
+
+)";
+} // namespace
+
+std::string SimUsage(SimEdition edition) {
     return R"(Usage: unit-sim [OPTIONS]
 
 Plays simulated Orvanta units on the family's UDP port: every unit answers each
@@ -317,38 +369,8 @@ Options:
   --ignore-sets     acknowledge set and password requests without applying
                     them: units that do not take new settings.
 
-Hostile traffic, for tests of how the program copes; sent for every search,
-before the answers, to the searcher only:
-  --bad-sizes       the first unit's answer one byte short, then one byte long,
-                    then an empty datagram.
-  --forge-quit      the family's quit datagram (02 'Q' 03, or a "QUIT" record),
-                    sent from this host's own address outside 127.0.0.0/8 (the
-                    --bind address, else the first one found), never from
-                    loopback. Fails at start when the host has no such address.
-  --flood N         N datagrams (at most 10000) of random bytes, sizes from 0 to
-                    1500 that no valid datagram of the family has (the first
-                    is 1500), some starting like a quit or like an answer with a
-                    random MAC.
-  --seed S          seed of the flood's random numbers (default: random).
-  --dup-mac         after each unit's answer, a second answer with the same MAC
-                    and the last address octet plus 128.
-
-A hostile stream, for benchmarks: it starts with a search heard, goes to the
-latest searcher only, at a steady rate, and ends by itself after --duration:
-  --flood-rate N    N datagrams a second (at most 20000), in turn: noise of
-                    sizes no valid datagram has, a unit's answer cut short, one
-                    with random bytes after it, another family's answer, the
-                    answer with the last address octet plus 128, and a forged
-                    quit (sent as with --forge-quit).
-  --forge-ack N     relay servers only: N forged set acknowledgements a second
-                    (at most 1000): 02 'S' or 'D', 18 random bytes, 03.
-  --duration S      how long the stream lasts, 1 to 600 seconds (default 10).
-  --from-search K   the K-th search heard starts it (default 1).
-  A line "family F: hostile stream to ADDR:PORT started" is printed when it
-  starts and "family F: hostile stream ended after T s: N datagrams (...), A
-  forged acknowledgements, E failed" when it ends (also with --quiet).
-
-Unless --quiet, a line "unit-sim: N relay unit(s) on ADDR:PORT" is printed once
+)" + std::string(edition == SimEdition::Hostile ? HOSTILE_USAGE : "") +
+           R"(Unless --quiet, a line "unit-sim: N relay unit(s) on ADDR:PORT" is printed once
 the socket is bound. SIGTERM or SIGINT stops the program cleanly (status 0).
 )";
 }

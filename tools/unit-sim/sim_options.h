@@ -4,6 +4,7 @@
 #include "sim_units.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::sim {
@@ -23,10 +24,21 @@ struct SimOptions {
     bool version = false;
 };
 
-// Reads files named by --units. On failure `error` is a message for the user.
-bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error);
+// Which unit-sim this is. The tests and benchmarks build one with the hostile options
+// (forged, flooding and broken traffic); the installed one has none of them, so the package
+// carries no tool to flood or forge with.
+enum class SimEdition { Hostile, Tame };
 
-std::string SimUsage();
+// Reads files named by --units. On failure `error` is a message for the user. The Tame
+// edition refuses every hostile option, naming it.
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std::string& error,
+                     SimEdition edition = SimEdition::Hostile);
+
+// --help of the edition: the tame one lists no hostile option.
+std::string SimUsage(SimEdition edition = SimEdition::Hostile);
+
+// Whether an argument is one of the hostile options.
+bool IsHostileOption(std::string_view arg);
 
 // Overwrites the password values of --unit arguments with '*' in place, so that ps and
 // /proc/PID/cmdline no longer show them once the options are parsed.
