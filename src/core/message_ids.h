@@ -135,6 +135,11 @@ enum MessageId : int {
     // The chosen adapter while the machine's adapters change.
     MSG_ADAPTER_GONE = 250,       // %1 adapter name, %2 the address the sockets are bound to
     MSG_ADAPTER_NO_ADDRESS = 251, // %1 adapter name, %2 the address the sockets are bound to
+    // A save log that is not a file, and a long one in the viewer.
+    MSG_SAVE_LOG_SET_ASIDE = 260,   // %1 reason, %2 where the old one was kept
+    MSG_SAVE_LOG_UNUSABLE = 261,    // %1 file, %2 reason
+    STR_SAVE_LOG_READING = 262,     // the viewer while it reads
+    MSG_SAVE_LOG_NEWEST_ONLY = 263, // %1 count, %2 the folder of the log
 };
 
 } // namespace orv
