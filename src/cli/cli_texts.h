@@ -63,7 +63,10 @@ enum class Text {
     FromFileError,     // %1 file, %2 reason
     FromFileNotObject,
     FromFileUnreadable,
-    NoDeviceFamily, // %1 MAC (passwd to a relay server)
+    NoDeviceFamily,     // %1 MAC (passwd to a relay server)
+    FromFileTooLong,    // %1 the limit in bytes
+    FromFileSilent,     // %1 seconds
+    FromFileCannotRead, // %1 the system's reason
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order.
