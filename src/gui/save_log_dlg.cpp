@@ -70,9 +70,9 @@ class CSaveLogModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void SetRows(std::vector<QByteArray> lines, QStringList notes) {
+    void SetRows(SaveLogTail tail, QStringList notes) {
         beginResetModel();
-        m_lines = std::move(lines);
+        m_tail = std::move(tail);
         m_notes = std::move(notes);
         endResetModel();
     }
@@ -80,17 +80,17 @@ public:
     // thousands of rows without asking each for its size.
     void SetRowSize(QSize size) { m_rowSize = size; }
 
-    const std::vector<QByteArray>& Lines() const { return m_lines; }
+    const std::vector<QByteArrayView>& Lines() const { return m_tail.lines; }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_lines.size()) + static_cast<int>(m_notes.size());
+        return parent.isValid() ? 0 : static_cast<int>(Lines().size()) + static_cast<int>(m_notes.size());
     }
     QString Text(int row) const {
         const auto r = static_cast<std::size_t>(row);
-        if (r >= m_lines.size())
-            return m_notes.value(row - static_cast<int>(m_lines.size()));
+        if (r >= Lines().size())
+            return m_notes.value(row - static_cast<int>(Lines().size()));
         // A line this program did not write is shown as it stands.
-        const auto entry = ParseSaveLogLine(m_lines[r]);
-        return entry ? CSaveLogDlg::EntryText(*entry) : QString::fromUtf8(m_lines[r]);
+        const auto entry = ParseSaveLogLine(Lines()[r]);
+        return entry ? CSaveLogDlg::EntryText(*entry) : QString::fromUtf8(Lines()[r]);
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    std::vector<QByteArray> m_lines;
+    SaveLogTail m_tail; // the lines point into its buffers
     QStringList m_notes;
     QSize m_rowSize;
 };
@@ -229,7 +229,7 @@ void CSaveLogDlg::OnLoaded(SaveLogTail tail) {
         m_limit->setAccessibleName(m_limit->text());
         m_limit->show();
     }
-    m_model->SetRows(std::move(tail.lines), notes);
+    m_model->SetRows(std::move(tail), notes);
     m_export->setEnabled(count > 0);
     // Newest last, and in view.
     m_view->scrollToBottom();
@@ -265,20 +265,24 @@ void CSaveLogDlg::OnExport() {
 }
 
 bool CSaveLogDlg::ExportTo(const QString& path) {
-    const std::vector<QByteArray>& lines = m_model->Lines();
+    const std::vector<QByteArrayView>& lines = m_model->Lines();
     QByteArray text;
     qsizetype count = static_cast<qsizetype>(lines.size());
     if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         std::vector<SaveLogEntry> entries;
-        for (const QByteArray& line : lines)
+        for (const QByteArrayView line : lines)
             if (const auto entry = ParseSaveLogLine(line))
                 entries.push_back(*entry);
         count = static_cast<qsizetype>(entries.size());
         const std::string csv = SaveLogCsv(entries);
         text = QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
     } else {
-        for (const QByteArray& line : lines)
-            text += line + '\n';
+        qsizetype size = 0;
+        for (const QByteArrayView line : lines)
+            size += line.size() + 1;
+        text.reserve(size);
+        for (const QByteArrayView line : lines)
+            text.append(line).append('\n');
     }
     const ExportOutcome outcome = WriteWholeFile(path, text);
     if (!outcome.written) {

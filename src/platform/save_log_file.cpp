@@ -94,62 +94,55 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Adds the lines of the open file `fd` to `newestFirst`, from its end backwards, while they
-// fit in `budget` bytes; sets `older` when one did not. Reads a block at a time, so a huge
-// file costs no more memory than what is kept. False when reading failed.
-bool ReadBackwards(int fd, qint64& budget, std::vector<QByteArray>& newestFirst, bool& older,
-                   const std::atomic<bool>* cancel) {
-    constexpr qint64 BLOCK = 256 * 1024;
+// Reads the end of the open file `fd` that fits in `budget` bytes into `buffer` (one
+// allocation, in pieces so that a cancel is seen) and adds the whole lines in it to `lines`,
+// oldest first; sets `older` when the file holds more. False when reading failed.
+bool ReadTail(int fd, qint64& budget, const std::atomic<bool>* cancel, QByteArray& buffer,
+              std::vector<QByteArrayView>& lines, bool& older) {
+    constexpr qint64 PIECE = 1024 * 1024;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
-    auto keep = [&](QByteArray line) {
-        if (line.trimmed().isEmpty())
+    const bool cut = st.st_size > budget;
+    // One byte more than fits tells whether the first line in it is whole.
+    const qint64 length = cut ? budget + 1 : st.st_size;
+    const qint64 from = st.st_size - length;
+    buffer = QByteArray(length, Qt::Uninitialized);
+    char* data = buffer.data();
+    qint64 got = 0;
+    while (got < length) {
+        if (cancel && cancel->load()) {
+            buffer.clear();
             return true;
-        if (line.size() + 1 > budget) {
-            older = true;
+        }
+        const ssize_t n =
+            ::pread(fd, data + got, static_cast<std::size_t>(std::min(PIECE, length - got)), from + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
             return false;
-        }
-        budget -= line.size() + 1;
-        newestFirst.push_back(std::move(line));
-        return true;
-    };
-    qint64 pos = st.st_size;
-    QByteArray partial; // the start of a line whose end was in the block read before
-    while (pos > 0) {
-        if (cancel && cancel->load())
-            return true;
-        const qint64 length = std::min(BLOCK, pos);
-        pos -= length;
-        QByteArray block(length, Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < length) {
-            const ssize_t n =
-                ::pread(fd, block.data() + got, static_cast<std::size_t>(length - got), pos + got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            got += n;
-        }
-        block += partial;
-        qsizetype end = block.size();
-        while (end > 0) {
-            const qsizetype lineEnd = block.lastIndexOf('\n', end - 1);
-            if (lineEnd < 0)
-                break;
-            if (!keep(block.mid(lineEnd + 1, end - lineEnd - 1)))
-                return true;
-            end = lineEnd;
-        }
-        partial = block.left(end);
-        if (partial.size() > budget) {
-            // One line longer than all that may be kept: not this program's.
-            older = true;
-            return true;
-        }
+        if (n == 0)
+            break; // cut short meanwhile
+        got += n;
     }
-    keep(partial);
+    buffer.truncate(got);
+    const char* const bytes = buffer.constData();
+    qsizetype start = 0;
+    if (cut) {
+        older = true;
+        const qsizetype firstEnd = buffer.indexOf('\n');
+        start = firstEnd < 0 ? buffer.size() : firstEnd + 1;
+    }
+    budget -= buffer.size() - start;
+    while (start < buffer.size()) {
+        qsizetype end = buffer.indexOf('\n', start);
+        if (end < 0)
+            end = buffer.size();
+        const QByteArrayView line(bytes + start, end - start);
+        if (!line.trimmed().isEmpty())
+            lines.push_back(line);
+        start = end + 1;
+    }
     return true;
 }
 
@@ -213,7 +206,7 @@ SaveLogWrite AppendSaveLogLine(const std::string& line) {
 SaveLogTail ReadSaveLogTail(qint64 maxBytes, const std::atomic<bool>* cancel) {
     SaveLogTail out;
     out.notice = SetAsideBrokenSaveLog();
-    std::vector<QByteArray> newestFirst;
+    std::vector<std::vector<QByteArrayView>> files; // the newest file first
     qint64 budget = maxBytes;
     for (int n = 0; n <= SAVE_LOG_KEPT; ++n) {
         const int fd = OpenRegular(QFile::encodeName(SaveLogPath(n)), O_RDONLY);
@@ -225,12 +218,15 @@ SaveLogTail ReadSaveLogTail(qint64 maxBytes, const std::atomic<bool>* cancel) {
             }
             continue;
         }
-        if (out.older) {
+        if (out.older || budget <= 0) {
             // Something older exists that did not fit.
+            out.older = true;
             ::close(fd);
             break;
         }
-        if (!ReadBackwards(fd, budget, newestFirst, out.older, cancel) && n == 0) {
+        out.buffers.emplace_back();
+        files.emplace_back();
+        if (!ReadTail(fd, budget, cancel, out.buffers.back(), files.back(), out.older) && n == 0) {
             out.read = false;
             out.error = SystemError();
         }
@@ -238,25 +234,27 @@ SaveLogTail ReadSaveLogTail(qint64 maxBytes, const std::atomic<bool>* cancel) {
         if (cancel && cancel->load())
             break;
     }
-    out.lines.assign(std::make_move_iterator(newestFirst.rbegin()),
-                     std::make_move_iterator(newestFirst.rend()));
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        out.lines.insert(out.lines.end(), file->begin(), file->end());
     return out;
 }
 
 SaveLogRead ReadSaveLog() {
-    SaveLogTail tail = ReadSaveLogTail(std::numeric_limits<qint64>::max());
+    const SaveLogTail tail = ReadSaveLogTail(std::numeric_limits<qint64>::max());
     SaveLogRead read{tail.read, tail.error, {}};
-    for (const QByteArray& line : tail.lines)
+    for (const QByteArrayView line : tail.lines)
         read.lines << QString::fromUtf8(line);
     return read;
 }
 
 std::optional<SaveLogEntry> ParseSaveLogLine(const QString& line) {
-    return ParseSaveLogLine(line.toUtf8());
+    const QByteArray bytes = line.toUtf8();
+    return ParseSaveLogLine(QByteArrayView(bytes));
 }
 
-std::optional<SaveLogEntry> ParseSaveLogLine(const QByteArray& line) {
-    const QJsonDocument doc = QJsonDocument::fromJson(line);
+std::optional<SaveLogEntry> ParseSaveLogLine(QByteArrayView line) {
+    // The bytes are only read: no copy of them.
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()));
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();

@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -45,13 +46,14 @@ SaveLogWrite AppendSaveLogLine(const std::string& line);
 struct SaveLogTail {
     bool read = true; // a missing file reads as no lines
     QString error;
-    std::vector<QByteArray> lines; // oldest first, without line ends or blank lines
-    bool older = false;            // older entries were left out: they did not fit
-    SettingsProblem notice;        // a log that was not a file, set aside
+    std::vector<QByteArray> buffers;   // the bytes read, which `lines` point into
+    std::vector<QByteArrayView> lines; // oldest first, without line ends or blank lines
+    bool older = false;                // older entries were left out: they did not fit
+    SettingsProblem notice;            // a log that was not a file, set aside
 };
 // The newest entries of the current and the rotated files that fit in `maxBytes`, read from
-// the end of each file. Never opens anything but a regular file, so it never waits on a
-// pipe or a device. Stops early, with what it has, once `cancel` is set.
+// the end of each file, each file's part in one buffer. Never opens anything but a regular file, so it never
+// waits on a pipe or a device. Stops early, with what it has, once `cancel` is set.
 SaveLogTail ReadSaveLogTail(qint64 maxBytes, const std::atomic<bool>* cancel = nullptr);
 
 struct SaveLogRead {
@@ -63,7 +65,7 @@ struct SaveLogRead {
 SaveLogRead ReadSaveLog();
 
 // A line of the log as an entry; nullopt for a line this program did not write.
-std::optional<SaveLogEntry> ParseSaveLogLine(const QByteArray& line);
+std::optional<SaveLogEntry> ParseSaveLogLine(QByteArrayView line);
 std::optional<SaveLogEntry> ParseSaveLogLine(const QString& line);
 
 // Now, in ISO 8601 with the local UTC offset ("2025-03-04T10:15:30+09:00").

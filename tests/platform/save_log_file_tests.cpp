@@ -41,6 +41,13 @@ protected:
     }
 };
 
+std::vector<QByteArray> Owned(const SaveLogTail& tail) {
+    std::vector<QByteArray> out;
+    for (const QByteArrayView line : tail.lines)
+        out.push_back(line.toByteArray());
+    return out;
+}
+
 std::vector<QByteArray> Lines(std::initializer_list<const char*> texts) {
     std::vector<QByteArray> out;
     for (const char* t : texts)
@@ -89,7 +96,7 @@ TEST_F(SaveLogFile, TheNewestLinesThatFitAreReadOldestFirst) {
             Write(2, c.second);
         const SaveLogTail tail = ReadSaveLogTail(c.budget);
         EXPECT_TRUE(tail.read);
-        EXPECT_EQ(tail.lines, c.lines);
+        EXPECT_EQ(Owned(tail), c.lines);
         EXPECT_EQ(tail.older, c.older);
         EXPECT_EQ(tail.notice.messageId, 0);
     }
