@@ -201,7 +201,8 @@ Opened OpenViewer(CZRDetectorDlg& w, CHeartbeat& beat) {
     QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
     const qint64 to = beat.Now();
     RunFor(100);
-    o.rssPeak = StatusMb("VmHWM:");
+    // The peak as the kernel counts it is updated lazily: never below a figure read meanwhile.
+    o.rssPeak = std::max(StatusMb("VmHWM:"), o.rssShown);
     o.rssAfter = StatusMb("VmRSS:");
     o.cpuMs = Ms(cpuTo - cpuFrom);
     o.gap = beat.Worst(from, to);
