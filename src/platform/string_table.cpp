@@ -181,8 +181,8 @@ constexpr StringEntry STRING_TABLE[] = {
      "list.",
      "어댑터 %1의 주소 %2이(가) 없어졌습니다. 케이블이나 네트워크를 확인하거나 목록에서 다른 어댑터를 "
      "고르세요."},
-    {260, "The save log could not be used (%1), so a new one was started. The old one was kept as %2.",
-     "저장 기록을 사용할 수 없어(%1) 새 기록을 시작했습니다. 이전 것은 %2(으)로 보관했습니다."},
+    {260, "The save log could not be used (%1), so a new one is started. The old one was kept as %2.",
+     "저장 기록을 사용할 수 없어(%1) 새 기록을 시작합니다. 이전 것은 %2(으)로 보관했습니다."},
     {261,
      "The save log %1 could not be used (%2) nor moved aside, so saves are not recorded. Remove or rename "
      "it, then save again.",

@@ -492,7 +492,7 @@ private slots:
         OpenViewer(fx.w.get(), [&](CSaveLogDlg& dlg) {
             QCOMPARE(
                 dlg.ShownText(),
-                QStringLiteral("The save log could not be used (it is not a file), so a new one was started. "
+                QStringLiteral("The save log could not be used (it is not a file), so a new one is started. "
                                "The old one was kept as %1.broken.")
                     .arg(path));
             QVERIFY(!dlg.findChild<QPushButton*>(QStringLiteral("saveLogExport"))->isEnabled());
@@ -526,7 +526,7 @@ private slots:
         SaveAndAnswer(fx, 9);
         QCOMPARE(fx.w->StatusText(),
                  QStringLiteral("The save log could not be used (it is not a file), so a new one "
-                                "was started. The old one was kept as %1.broken.")
+                                "is started. The old one was kept as %1.broken.")
                      .arg(SaveLogPath()));
         QCOMPARE(LogLines().size(), 1);
         QVERIFY(LogLines().front().contains(QStringLiteral(R"("result":"confirmed")")));
