@@ -15,10 +15,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -292,6 +294,10 @@ private slots:
             QVERIFY(view->verticalScrollBar()->maximum() > 0);
             QCOMPARE(dlg.focusWidget(), view); // where the keyboard starts
             QCOMPARE(view->accessibleName(), QStringLiteral("Save log"));
+            // Every entry selected and copied, as the viewer shows them.
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), dlg.ShownText() + QLatin1Char('\n'));
 
             const QString lines = dir.filePath(QStringLiteral("log.jsonl"));
             QVERIFY(dlg.ExportTo(lines));
