@@ -1,6 +1,7 @@
 // Start-up: names the settings store, picks the interface language and runs the detector.
 #include "gui/application.h"
 #include "gui/message_box.h"
+#include "platform/save_log_file.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"
 #include "platform/ui_language.h"
@@ -37,14 +38,14 @@ int main(int argc, char* argv[]) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    // A settings file that cannot be used is set aside before anything reads it; the user
-    // is told over the window once it shows (and on stderr, for a start from a terminal).
-    const orv::SettingsProblem problem = orv::SetAsideBrokenSettings();
-    if (problem.messageId) {
-        QString text = orv::LoadString(problem.messageId);
-        for (const QString& arg : problem.args)
-            text = text.arg(arg);
-        std::fprintf(stderr, "OrvantaDetector: %s\n", text.toLocal8Bit().constData());
+    // A settings file that cannot be used is set aside before anything reads it, and so is a
+    // save log that is not a file; the user is told over the window once it shows (and on
+    // stderr, for a start from a terminal).
+    for (const orv::SettingsProblem& problem :
+         {orv::SetAsideBrokenSettings(), orv::SetAsideBrokenSaveLog()}) {
+        if (!problem.messageId)
+            continue;
+        std::fprintf(stderr, "OrvantaDetector: %s\n", orv::ProblemText(problem).toLocal8Bit().constData());
         QTimer::singleShot(0, &app, [problem] {
             orv::ShowMessage(problem.messageId, QApplication::activeWindow(), problem.args);
         });

@@ -248,7 +248,6 @@ constexpr Entry TEXTS[] = {
     {Text::FromFileError, "--from %1: %2", "--from %1: %2"},
     {Text::FromFileNotObject, "expected the output of 'orvanta show --format json' (one unit).",
      "'orvanta show --format json' 의 결과(장비 하나)가 필요합니다."},
-    {Text::FromFileUnreadable, "cannot be read.", "읽을 수 없습니다."},
     {Text::NoDeviceFamily, "%1 is a relay server; only ub, ub2 and ub3 devices have a password.",
      "%1 은(는) 중계서버입니다. 비밀번호는 ub, ub2, ub3 장비에만 있습니다."},
     {Text::SeveralUnits, "%1 answered %2 times, as more than one unit:",
@@ -270,6 +269,17 @@ constexpr Entry TEXTS[] = {
      "%1 %2은(는) %3(마스크 %4)의 서브넷 밖에 있어 장비가 닿지 못할 수 있습니다."},
     {Text::ForceToSend, "Nothing was sent. Add --force to send it anyway.",
      "아무것도 보내지 않았습니다. 그래도 보내려면 --force 를 붙이세요."},
+    {Text::FromFileTooLong,
+     "it is longer than %1 bytes (1 MiB), the most a unit's settings take. Give the file that "
+     "'orvanta show MAC --format json' wrote.",
+     "%1바이트(1 MiB)보다 깁니다. 장비 설정은 그보다 짧습니다. 'orvanta show MAC --format json' 이 쓴 "
+     "파일을 주세요."},
+    {Text::FromFileSilent,
+     "nothing came from it for %1 s. Give a file, or start what writes to it before orvanta.",
+     "%1초 동안 아무것도 오지 않았습니다. 파일을 주거나, 그곳에 쓰는 프로그램을 orvanta 보다 먼저 "
+     "시작하세요."},
+    {Text::FromFileCannotRead, "it cannot be read (%1). Check its name and that you may read it.",
+     "읽을 수 없습니다(%1). 이름과 읽기 권한을 확인하세요."},
 };
 
 } // namespace

@@ -62,15 +62,18 @@ enum class Text {
     NotFoundAfterSave, // %1 MAC
     FromFileError,     // %1 file, %2 reason
     FromFileNotObject,
-    FromFileUnreadable,
-    NoDeviceFamily, // %1 MAC (passwd to a relay server)
-    SeveralUnits,   // %1 MAC, %2 how many answers
-    AnswerLine,     // %1 product name, %2 family, %3 adapter, %4 the unit's IP address
-    PickOneUnit,    // (follows the answer lines)
-    AnswerHeading,  // %1 product name, %2 family, %3 adapter (show, several answers)
-    OddMac,         // %1 MAC
-    GatewayOutside, // %1 field, %2 gateway, %3 address, %4 mask
-    ForceToSend,    // (follows OddMac and GatewayOutside)
+    NoDeviceFamily,     // %1 MAC (passwd to a relay server)
+    SeveralUnits,       // %1 MAC, %2 how many answers
+    AnswerLine,         // %1 product name, %2 family, %3 adapter, %4 the unit's IP address
+    PickOneUnit,        // (follows the answer lines)
+    AnswerHeading,      // %1 product name, %2 family, %3 adapter (show, several answers)
+    OddMac,             // %1 MAC
+    GatewayOutside,     // %1 field, %2 gateway, %3 address, %4 mask
+    ForceToSend,        // (follows OddMac and GatewayOutside)
+    NoDeviceFamily,     // %1 MAC (passwd to a relay server)
+    FromFileTooLong,    // %1 the limit in bytes
+    FromFileSilent,     // %1 seconds
+    FromFileCannotRead, // %1 the system's reason
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order by the

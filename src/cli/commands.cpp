@@ -19,15 +19,20 @@
 #include "platform/string_table.h"
 #include "platform/ui_language.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv::cli {
 
@@ -284,14 +289,66 @@ std::string NumberText(double value) {
     return QString::number(value, 'g', std::numeric_limits<double>::max_digits10).toStdString();
 }
 
-std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error(Tr(Text::FromFileError, {path, Tr(Text::FromFileUnreadable)}));
+// A unit's settings as `show --format json` writes them take a few hundred bytes.
+constexpr std::size_t FROM_FILE_LIMIT = 1024 * 1024;
+// How long a pipe or terminal named with --from may stay silent.
+constexpr int FROM_FILE_SILENCE_S = 10;
+
+// The bytes of `path`, at most FROM_FILE_LIMIT; nullopt after printing why not. A named pipe,
+// a terminal or /dev/stdin is read too (the writer may come later), but never without end:
+// nothing for FROM_FILE_SILENCE_S seconds, or more than the limit, is refused.
+std::optional<QByteArray> ReadCapped(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        Error(Tr(Text::FromFileError, {path, why}));
         return std::nullopt;
+    };
+    // O_NONBLOCK: opening a named pipe waits for no writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(Tr(Text::FromFileCannotRead, {std::strerror(errno)}));
+    struct stat st {};
+    const bool tooLong = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         static_cast<std::uint64_t>(st.st_size) > FROM_FILE_LIMIT;
+    QByteArray bytes;
+    int error = 0;
+    bool silent = false;
+    while (!tooLong && bytes.size() <= static_cast<qsizetype>(FROM_FILE_LIMIT)) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, FROM_FILE_SILENCE_S * 1000);
+        if (ready == 0) {
+            silent = true;
+            break;
+        }
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char block[65536];
+        const ssize_t n = ready < 0 ? -1 : ::read(fd, block, sizeof block);
+        if (n == 0)
+            break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        bytes.append(block, n);
     }
+    ::close(fd);
+    if (tooLong || bytes.size() > static_cast<qsizetype>(FROM_FILE_LIMIT))
+        return refuse(Tr(Text::FromFileTooLong, {std::to_string(FROM_FILE_LIMIT)}));
+    if (silent)
+        return refuse(Tr(Text::FromFileSilent, {std::to_string(FROM_FILE_SILENCE_S)}));
+    if (error)
+        return refuse(Tr(Text::FromFileCannotRead, {std::strerror(error)}));
+    return bytes;
+}
+
+std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
+    const auto bytes = ReadCapped(path);
+    if (!bytes)
+        return std::nullopt;
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parseError);
     QJsonObject object;
     if (doc.isObject())
         object = doc.object();

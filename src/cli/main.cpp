@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
         (o.help ? std::cout : std::cerr) << Tr(help);
         return o.help ? EXIT_OK : EXIT_USAGE;
     }
+    // As the window does: a settings file that cannot be used (a named pipe would hang the
+    // first read of it) is set aside before anything reads it, and the user is told.
+    if (const SettingsProblem problem = SetAsideBrokenSettings(); problem.messageId)
+        std::cerr << "orvanta: " << ProblemText(problem).toStdString() << '\n';
     if (o.command == "list")
         return RunList(o);
     if (o.command == "show")

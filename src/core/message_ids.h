@@ -143,6 +143,11 @@ enum MessageId : int {
     MSG_GATEWAY_OUTSIDE_CONFIRM = 256, // %2 gateway, %3 address, %4 mask (a yes/no question)
     MSG_TEXT_HAS_NUL = 257,            //
     MSG_RELAY_ADDRESS_MALFORMED = 258, // %2 the text
+    // A save log that is not a file, and a long one in the viewer.
+    MSG_SAVE_LOG_SET_ASIDE = 260,   // %1 reason, %2 where the old one was kept
+    MSG_SAVE_LOG_UNUSABLE = 261,    // %1 file, %2 reason
+    STR_SAVE_LOG_READING = 262,     // the viewer while it reads
+    MSG_SAVE_LOG_NEWEST_ONLY = 263, // %1 count, %2 the folder of the log
     // Answers from a MAC no single unit can own (all zeros, broadcast, multicast).
     MSG_ODD_MAC = 270,         // tooltip and accessible description of a marked row
     MSG_ODD_MAC_CONFIRM = 271, // %1 MAC

@@ -170,9 +170,13 @@ void CActivityStatus::Log(const PendingSave& save, SaveLogResult result, std::ve
     entry.differing = std::move(differing);
     entry.changes = save.changes;
     const SaveLogWrite write = AppendSaveLogLine(SaveLogLine(entry));
-    if (!write.written)
+    if (!write.written && write.notice.messageId != MSG_SAVE_LOG_UNUSABLE) {
         emit saveLogFailed(
             LoadString(MSG_SAVE_LOG_NOT_WRITTEN).arg(QDir::toNativeSeparators(SaveLogPath()), write.error));
+    } else if (write.notice.messageId) {
+        // A log that was not a file: set aside (this save starts the new one), or in the way.
+        emit saveLogFailed(ProblemText(write.notice));
+    }
 }
 
 int CActivityStatus::FindUnit(Family family, std::span<const std::uint8_t, 6> mac) const {

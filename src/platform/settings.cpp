@@ -72,6 +72,20 @@ SettingsProblem SetAsideBrokenSettings() {
     if (!reason)
         return {};
     const QString why = LoadString(reason);
+    const QString aside = SetFileAside(path);
+    if (!aside.isEmpty())
+        return {MSG_SETTINGS_SET_ASIDE, {why, aside}};
+    return {MSG_SETTINGS_UNUSABLE, {path, why}};
+}
+
+QString ProblemText(const SettingsProblem& problem) {
+    QString text = LoadString(problem.messageId);
+    for (const QString& arg : problem.args)
+        text = text.arg(arg);
+    return text;
+}
+
+QString SetFileAside(const QString& path) {
     for (int n = 1; n <= 100; ++n) {
         const QString aside =
             path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
@@ -81,9 +95,9 @@ SettingsProblem SetAsideBrokenSettings() {
             continue; // never replace what an earlier start set aside
         if (::rename(QFile::encodeName(path).constData(), asideName.constData()) != 0)
             break;
-        return {MSG_SETTINGS_SET_ASIDE, {why, aside}};
+        return aside;
     }
-    return {MSG_SETTINGS_UNUSABLE, {path, why}};
+    return {};
 }
 
 QString SettingsFilePath() {

@@ -34,5 +34,12 @@ struct SettingsProblem {
 // program starts from the built-in defaults and saves afresh, and the user is told where
 // the old file went. Returns which message to show; messageId 0 when there is nothing to say.
 SettingsProblem SetAsideBrokenSettings();
+// The message of a problem, in the interface language.
+QString ProblemText(const SettingsProblem& problem);
+
+// Renames `path` (whatever it is: a file, a directory, a named pipe, a link) to
+// "<path>.broken", or "<path>.broken-N" when that is taken, never replacing anything.
+// Returns the new name; empty when it could not be moved.
+QString SetFileAside(const QString& path);
 
 } // namespace orv

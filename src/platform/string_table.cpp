@@ -216,6 +216,19 @@ constexpr StringEntry STRING_TABLE[] = {
      "192.168.0.10). Correct it, then save again. Nothing was sent.",
      "%1 '%2'은(는) 호스트 이름도 IPv4 주소(192.168.0.10처럼 0부터 255까지의 숫자 넷)도 아닙니다. 고친 뒤 "
      "다시 저장하세요. 아무것도 보내지 않았습니다."},
+    {260, "The save log could not be used (%1), so a new one is started. The old one was kept as %2.",
+     "저장 기록을 사용할 수 없어(%1) 새 기록을 시작합니다. 이전 것은 %2(으)로 보관했습니다."},
+    {261,
+     "The save log %1 could not be used (%2) nor moved aside, so saves are not recorded. Remove or rename "
+     "it, then save again.",
+     "저장 기록 %1을(를) 사용할 수 없고(%2) 옮기지도 못해 저장이 기록되지 않습니다. 그것을 지우거나 이름을 "
+     "바꾼 뒤 다시 저장하세요."},
+    {262, "Reading the save log...", "저장 기록을 읽는 중..."},
+    {263,
+     "The log holds more than the viewer keeps: the newest %1 entries are shown and exported. The older "
+     "ones stay in the files in %2.",
+     "기록이 보기 창에 담을 수 있는 것보다 많습니다. 최근 %1개만 보이고 내보냅니다. 이전 기록은 %2의 "
+     "파일에 남아 있습니다."},
     {270, "This MAC cannot belong to one unit (all zeros, broadcast or multicast)",
      "한 장비의 것일 수 없는 MAC 주소(모두 0, 브로드캐스트 또는 멀티캐스트)"},
     {271,

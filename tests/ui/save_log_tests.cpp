@@ -15,18 +15,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orvtest;
@@ -75,6 +80,8 @@ void OnViewer(std::function<void(CSaveLogDlg&)> check) {
         auto* dlg = qobject_cast<CSaveLogDlg*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         QVERIFY(QTest::qWaitForWindowActive(dlg));
+        // The log is read off the window's thread; the test waits for it, never for ever.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->Loaded(), 10000);
         check(*dlg);
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
@@ -92,6 +99,36 @@ SaveLogEntry Entry(SaveLogResult result, std::vector<FieldChange> changes, std::
     return e;
 }
 
+// Line `i` of a log whose lines are all as long (about 900 bytes: a long name change).
+std::string NumberedLine(int i) {
+    const std::string name = QStringLiteral("n%1").arg(i, 6, 10, QLatin1Char('0')).toStdString();
+    return SaveLogLine(Entry(SaveLogResult::NoAnswer,
+                             {{"name", std::string(400, 'a') + name, std::string(400, 'b')}},
+                             "00:00:00:00:00:01"));
+}
+
+QString LogDir() {
+    return QFileInfo(SaveLogPath()).absolutePath();
+}
+
+// The names of the log's files in its folder, sorted.
+QStringList LogFiles() {
+    return QDir(LogDir()).entryList({QStringLiteral("save-log*")}, QDir::AllEntries | QDir::System,
+                                    QDir::Name);
+}
+
+int Mode(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Opens the viewer with Ctrl+L on `window` and returns what it shows once it has read the log.
+void OpenViewer(QWidget* window, std::function<void(CSaveLogDlg&)> check) {
+    OnViewer(std::move(check));
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 } // namespace
 
 class SaveLogTest : public QObject {
@@ -106,7 +143,12 @@ private slots:
         const QFileInfo dir(QFileInfo(SaveLogPath()).absolutePath());
         if (dir.isFile())
             QFile::remove(dir.absoluteFilePath());
-        QFile::remove(SaveLogPath());
+        // The log, its rotated files and whatever was set aside, files or not.
+        for (const QFileInfo& f :
+             QDir(dir.absoluteFilePath())
+                 .entryInfoList({QStringLiteral("save-log*")}, QDir::AllEntries | QDir::System))
+            f.isDir() && !f.isSymLink() ? QDir(f.absoluteFilePath()).removeRecursively()
+                                        : QFile::remove(f.absoluteFilePath());
         QVERIFY(LogLines().isEmpty());
     }
 
@@ -236,7 +278,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QStringList recorded = LogLines();
         OnViewer([&](CSaveLogDlg& dlg) {
-            auto* view = dlg.findChild<QPlainTextEdit*>(QStringLiteral("saveLogEntries"));
+            auto* view = dlg.findChild<QListView*>(QStringLiteral("saveLogEntries"));
             QVERIFY(view);
             const QStringList shown = dlg.ShownText().split(QLatin1Char('\n'));
             QCOMPARE(shown.size(), 41);
@@ -252,6 +294,10 @@ private slots:
             QVERIFY(view->verticalScrollBar()->maximum() > 0);
             QCOMPARE(dlg.focusWidget(), view); // where the keyboard starts
             QCOMPARE(view->accessibleName(), QStringLiteral("Save log"));
+            // Every entry selected and copied, as the viewer shows them.
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), dlg.ShownText() + QLatin1Char('\n'));
 
             const QString lines = dir.filePath(QStringLiteral("log.jsonl"));
             QVERIFY(dlg.ExportTo(lines));
@@ -313,6 +359,223 @@ private slots:
         });
         item->trigger();
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The log rotates before it would pass its bound: the files, their sizes, and the
+    // newest entries read back and shown.
+    void logRotatesAndKeepsTheNewest_data() {
+        QTest::addColumn<int>("fullFiles"); // lines written: this many files' worth...
+        QTest::addColumn<int>("extra");     // ...and these
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("droppedFiles"); // the oldest files' worth of lines no longer kept
+        const QString current = QStringLiteral("save-log.jsonl");
+        QTest::newRow("one file, full") << 1 << 0 << QStringList{current} << 0;
+        QTest::newRow("one line more rotates it")
+            << 1 << 1 << QStringList{QStringLiteral("save-log.1.jsonl"), current} << 0;
+        QTest::newRow("two rotations")
+            << 2 << 1
+            << QStringList{QStringLiteral("save-log.1.jsonl"), QStringLiteral("save-log.2.jsonl"), current}
+            << 0;
+        QTest::newRow("five rotations: four kept, the oldest dropped")
+            << 5 << 3
+            << QStringList{QStringLiteral("save-log.1.jsonl"), QStringLiteral("save-log.2.jsonl"),
+                           QStringLiteral("save-log.3.jsonl"), QStringLiteral("save-log.4.jsonl"), current}
+            << 1;
+    }
+    void logRotatesAndKeepsTheNewest() {
+        QFETCH(int, fullFiles);
+        QFETCH(int, extra);
+        QFETCH(QStringList, files);
+        QFETCH(int, droppedFiles);
+        const qint64 lineBytes = static_cast<qint64>(NumberedLine(0).size()) + 1;
+        const int perFile = static_cast<int>(SAVE_LOG_ROTATE_BYTES / lineBytes);
+        const int written = fullFiles * perFile + extra;
+        for (int i = 0; i < written; ++i)
+            QVERIFY(AppendSaveLogLine(NumberedLine(i)).written);
+
+        QCOMPARE(LogFiles(), files);
+        for (const QString& name : files) {
+            const QFileInfo f(QDir(LogDir()).filePath(name));
+            QVERIFY2(f.size() <= SAVE_LOG_ROTATE_BYTES, qPrintable(name));
+            QCOMPARE(Mode(f.absoluteFilePath()), 0600);
+        }
+        const int firstKept = droppedFiles * perFile;
+        const QStringList lines = LogLines();
+        QCOMPARE(lines.size(), written - firstKept);
+        QCOMPARE(lines.front(), QString::fromStdString(NumberedLine(firstKept)));
+        QCOMPARE(lines.back(), QString::fromStdString(NumberedLine(written - 1)));
+
+        CWindowFixture fx(WindowOptions().Shown());
+        QVERIFY(fx.Active());
+        OpenViewer(fx.w.get(), [&](CSaveLogDlg& dlg) {
+            const QStringList shown = dlg.ShownText().split(QLatin1Char('\n'));
+            QCOMPARE(shown.size(), written - firstKept);
+            QVERIFY(shown.back().contains(QStringLiteral("n%1").arg(written - 1, 6, 10, QLatin1Char('0'))));
+            QVERIFY(shown.front().contains(QStringLiteral("n%1").arg(firstKept, 6, 10, QLatin1Char('0'))));
+            QVERIFY(!dlg.findChild<QLabel*>(QStringLiteral("saveLogLimit"))->isVisible());
+        });
+    }
+
+    // A log written before it rotated can be far longer than the viewer keeps: it reads the
+    // newest part from the end, says so, and exports what it shows.
+    void aLongLogShowsAndExportsItsNewestEntries() {
+        QDir().mkpath(LogDir());
+        QFile file(SaveLogPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const qint64 lineBytes = static_cast<qint64>(NumberedLine(0).size()) + 1;
+        const int total = static_cast<int>((CSaveLogDlg::MAX_BYTES + 3 * 1024 * 1024) / lineBytes);
+        for (int i = 0; i < total; ++i)
+            file.write(QByteArray::fromStdString(NumberedLine(i) + '\n'));
+        file.close();
+        const int shownCount = static_cast<int>(CSaveLogDlg::MAX_BYTES / lineBytes);
+
+        CWindowFixture fx(WindowOptions().Shown());
+        QVERIFY(fx.Active());
+        QTemporaryDir dir;
+        OpenViewer(fx.w.get(), [&](CSaveLogDlg& dlg) {
+            const QStringList shown = dlg.ShownText().split(QLatin1Char('\n'));
+            QCOMPARE(shown.size(), shownCount);
+            QVERIFY(shown.front().contains(
+                QStringLiteral("n%1").arg(total - shownCount, 6, 10, QLatin1Char('0'))));
+            QVERIFY(shown.back().contains(QStringLiteral("n%1").arg(total - 1, 6, 10, QLatin1Char('0'))));
+            auto* view = dlg.findChild<QListView*>(QStringLiteral("saveLogEntries"));
+            QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+            auto* limit = dlg.findChild<QLabel*>(QStringLiteral("saveLogLimit"));
+            QVERIFY(limit->isVisible());
+            QCOMPARE(limit->text(),
+                     QStringLiteral("The log holds more than the viewer keeps: the newest %1 entries are "
+                                    "shown and exported. The older ones stay in the files in %2.")
+                         .arg(shownCount)
+                         .arg(LogDir()));
+            const QString out = dir.filePath(QStringLiteral("log.jsonl"));
+            QVERIFY(dlg.ExportTo(out));
+            QByteArray expected;
+            for (int i = total - shownCount; i < total; ++i)
+                expected += QByteArray::fromStdString(NumberedLine(i) + '\n');
+            QCOMPARE(FileText(out), expected);
+            QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("saveLogNote"))->text(),
+                     QStringLiteral("%1 entries exported to %2").arg(shownCount).arg(out));
+        });
+    }
+
+    // Something other than a file where the log belongs would hang a reader: it is set aside
+    // as a broken settings file is, the viewer says so at once, and the next save starts a
+    // new log.
+    void aLogThatIsNotAFileIsSetAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("directory") << "dir";
+        QTest::newRow("link to a named pipe") << "link-fifo";
+        QTest::newRow("link to a device") << "link-dev";
+        QTest::newRow("link to nothing") << "link-none";
+    }
+    void aLogThatIsNotAFileIsSetAside() {
+        QFETCH(QString, kind);
+        const QString path = SaveLogPath();
+        auto make = [&] {
+            QDir().mkpath(LogDir());
+            const QByteArray name = QFile::encodeName(path);
+            const QByteArray pipe = QFile::encodeName(LogDir() + QStringLiteral("/pipe"));
+            if (kind == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            else if (kind == QLatin1String("dir"))
+                QVERIFY(QDir().mkpath(path));
+            else if (kind == QLatin1String("link-fifo")) {
+                QFile::remove(LogDir() + QStringLiteral("/pipe"));
+                QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+                QCOMPARE(::symlink(pipe.constData(), name.constData()), 0);
+            } else if (kind == QLatin1String("link-dev"))
+                QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+            else
+                QCOMPARE(::symlink("nowhere/save-log.jsonl", name.constData()), 0);
+        };
+        make();
+        struct stat before {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+        CWindowFixture fx(WindowOptions().Shown());
+        QVERIFY(fx.Active());
+        OpenViewer(fx.w.get(), [&](CSaveLogDlg& dlg) {
+            QCOMPARE(
+                dlg.ShownText(),
+                QStringLiteral("The save log could not be used (it is not a file), so a new one is started. "
+                               "The old one was kept as %1.broken.")
+                    .arg(path));
+            QVERIFY(!dlg.findChild<QPushButton*>(QStringLiteral("saveLogExport"))->isEnabled());
+        });
+        struct stat aside {};
+        QCOMPARE(::lstat(QFile::encodeName(path + ".broken").constData(), &aside), 0);
+        QCOMPARE(aside.st_mode & S_IFMT, before.st_mode & S_IFMT); // the thing itself, moved
+        QVERIFY(!QFileInfo::exists(path));
+
+        // The next save starts a new log; one put in the way again is set aside again.
+        QVERIFY(AppendSaveLogLine(NumberedLine(1)).written);
+        QCOMPARE(LogLines(), QStringList{QString::fromStdString(NumberedLine(1))});
+        QCOMPARE(Mode(path), 0600);
+        QVERIFY(QFile::remove(path));
+        make();
+        const SaveLogWrite write = AppendSaveLogLine(NumberedLine(2));
+        QVERIFY(write.written);
+        QCOMPARE(write.notice.messageId, int(MSG_SAVE_LOG_SET_ASIDE));
+        QCOMPARE(write.notice.args.value(1), path + ".broken-2");
+        QCOMPARE(LogLines(), QStringList{QString::fromStdString(NumberedLine(2))});
+    }
+
+    // A save with a named pipe in place of the log goes ahead, is recorded in a new log, and
+    // the status line says where the pipe went.
+    void aSaveWithAPipeInPlaceOfTheLogSaysWhereItWent() {
+        QDir().mkpath(LogDir());
+        QCOMPARE(::mkfifo(QFile::encodeName(SaveLogPath()).constData(), 0600), 0);
+        CUnitsFixture fx(Family::Ub);
+        fx.List({Unit(7)});
+        fx.Select(0);
+        SaveAndAnswer(fx, 9);
+        QCOMPARE(fx.w->StatusText(),
+                 QStringLiteral("The save log could not be used (it is not a file), so a new one "
+                                "is started. The old one was kept as %1.broken.")
+                     .arg(SaveLogPath()));
+        QCOMPARE(LogLines().size(), 1);
+        QVERIFY(LogLines().front().contains(QStringLiteral(R"("result":"confirmed")")));
+    }
+
+    // A log others could read (written before, or copied in) is closed to them when it is
+    // next read or written; a link to a file is used through it.
+    void anOpenLogIsTightened_data() {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("read by the viewer") << false << false;
+        QTest::newRow("appended to") << true << false;
+        QTest::newRow("appended to through a link") << true << true;
+    }
+    void anOpenLogIsTightened() {
+        QFETCH(bool, append);
+        QFETCH(bool, throughLink);
+        QDir().mkpath(LogDir());
+        const QString file =
+            throughLink ? LogDir() + QStringLiteral("/save-log-elsewhere.jsonl") : SaveLogPath();
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(NumberedLine(0) + '\n'));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        if (throughLink)
+            QCOMPARE(
+                ::symlink(QFile::encodeName(file).constData(), QFile::encodeName(SaveLogPath()).constData()),
+                0);
+        if (append) {
+            const SaveLogWrite write = AppendSaveLogLine(NumberedLine(1));
+            QVERIFY(write.written);
+            QCOMPARE(write.notice.messageId, 0);
+        } else {
+            CWindowFixture fx(WindowOptions().Shown());
+            QVERIFY(fx.Active());
+            OpenViewer(fx.w.get(),
+                       [](CSaveLogDlg& dlg) { QCOMPARE(dlg.ShownText().count(QLatin1Char('\n')), 0); });
+        }
+        QCOMPARE(Mode(file), 0600);
+        QCOMPARE(LogLines().size(), append ? 2 : 1);
+        QCOMPARE(QFileInfo(SaveLogPath()).isSymLink(), throughLink);
     }
 
     // A log that cannot be written neither stops nor undoes the save; the status line says
