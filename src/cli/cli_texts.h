@@ -70,7 +70,6 @@ enum class Text {
     OddMac,             // %1 MAC
     GatewayOutside,     // %1 field, %2 gateway, %3 address, %4 mask
     ForceToSend,        // (follows OddMac and GatewayOutside)
-    NoDeviceFamily,     // %1 MAC (passwd to a relay server)
     FromFileTooLong,    // %1 the limit in bytes
     FromFileSilent,     // %1 seconds
     FromFileCannotRead, // %1 the system's reason

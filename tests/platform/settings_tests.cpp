@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,12 +149,46 @@ TEST_F(SettingsFile, AGoodFileOrNoneIsLeftAlone) {
     EXPECT_EQ(Adapter(), QString("10.0.0.9"));
 }
 
+// Root reads every file: as root, the settings are looked at with the file-system ids of
+// another user (this thread's only), who owns the settings directories and so may set the
+// file aside as the user whose settings they are would.
+class FileSystemIdsOfAnotherUser {
+public:
+    static constexpr uid_t OTHER_ID = 65534; // nobody
+    explicit FileSystemIdsOfAnotherUser(const QStringList& ownDirectories) {
+        if (geteuid() != 0)
+            return;
+        for (const QString& dir : ownDirectories)
+            if (chown(QFile::encodeName(dir).constData(), OTHER_ID, OTHER_ID) != 0)
+                return;
+        setfsgid(OTHER_ID);
+        setfsuid(OTHER_ID);
+        m_bActive = true;
+    }
+    ~FileSystemIdsOfAnotherUser() {
+        if (m_bActive) {
+            setfsuid(0);
+            setfsgid(0);
+        }
+    }
+    FileSystemIdsOfAnotherUser(const FileSystemIdsOfAnotherUser&) = delete;
+    FileSystemIdsOfAnotherUser& operator=(const FileSystemIdsOfAnotherUser&) = delete;
+    // Whether files are now seen as a user who is not root sees them.
+    bool Effective() const {
+        // setfsuid(-1) changes nothing and answers the current file-system uid.
+        return geteuid() != 0 || (m_bActive && setfsuid(static_cast<uid_t>(-1)) == OTHER_ID);
+    }
+
+private:
+    bool m_bActive = false;
+};
+
 TEST_F(SettingsFile, AnUnreadableFileIsSetAside) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const QString path = Path();
     Write(path, "[ZROVDetector]\nAdapterIP=10.0.0.9\n");
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+    const FileSystemIdsOfAnotherUser notRoot({ConfigHome(), QFileInfo(path).absolutePath()});
+    ASSERT_TRUE(notRoot.Effective()) << "cannot look at the file as a user who is not root";
     const SettingsProblem problem = SetAsideBrokenSettings();
     EXPECT_EQ(problem.messageId, MSG_SETTINGS_SET_ASIDE);
     EXPECT_EQ(problem.args.value(0), LoadString(STR_SETTINGS_NOT_READABLE));

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <net/if.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +49,34 @@ enum class Planted {
 };
 
 constexpr uid_t OTHER_UID = 65534; // nobody
+
+// Whether `id` has a meaning in this process's user namespace (a line of /proc/self/uid_map
+// or gid_map: first id inside, first id outside, count).
+bool IdMapped(const char* mapFile, unsigned long id) {
+    std::ifstream in(mapFile);
+    unsigned long inside = 0, outside = 0, count = 0;
+    while (in >> inside >> outside >> count)
+        if (id >= inside && id - inside < count)
+            return true;
+    return false;
+}
+
+// Giving a file to another user takes root, either the machine's or that of a user namespace
+// that maps the other user too: scripts/in-netns makes such a namespace for a normal user
+// who has subordinate ids, and one that maps only the user (no subordinate ids, or no
+// newuidmap) cannot give anything away.
+const char* const NO_OTHER_USER =
+    "makes files of another user (uid 65534): needs root, or subordinate ids for this user in "
+    "/etc/subuid and /etc/subgid and newuidmap (Debian: uidmap), which scripts/in-netns then maps";
+
+bool MayPlantForAnotherUser() {
+    return ::geteuid() == 0 && IdMapped("/proc/self/uid_map", OTHER_UID) &&
+           IdMapped("/proc/self/gid_map", OTHER_UID);
+}
+
+bool PlantsForAnotherUser(Planted what) {
+    return what == Planted::DirectoryOfAnotherUser || what == Planted::LockFileOfAnotherUser;
+}
 
 // Prepares `path` (a directory the guard will be asked to use) as another user would.
 bool Plant(Planted what, const QString& path, const QString& scratch) {
@@ -293,8 +322,8 @@ private slots:
     void guardUsesOnlyAPlaceNoOneElseCanHavePrepared() {
         QFETCH(Planted, planted);
         QFETCH(bool, firstPlaceUsed);
-        if (::geteuid() != 0)
-            QSKIP("needs root to plant files of another user");
+        if (PlantsForAnotherUser(planted) && !MayPlantForAnotherUser())
+            QSKIP(NO_OTHER_USER);
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
         const QString first = scratch.filePath(QStringLiteral("first"));
@@ -322,8 +351,8 @@ private slots:
     }
 
     void guardWithoutATrustworthyPlaceIsUnguardedNotAcquired() {
-        if (::geteuid() != 0)
-            QSKIP("needs root to plant files of another user");
+        if (!MayPlantForAnotherUser())
+            QSKIP(NO_OTHER_USER);
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
         const QString first = scratch.filePath(QStringLiteral("first"));
@@ -352,8 +381,8 @@ private slots:
     void unguardedStartRunsAndSaysSoInTheStatusLine() {
         QFETCH(UiLanguage, language);
         QFETCH(QString, status);
-        if (::geteuid() != 0)
-            QSKIP("needs root to plant files of another user");
+        if (!MayPlantForAnotherUser())
+            QSKIP(NO_OTHER_USER);
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
         const QString planted = scratch.filePath(QStringLiteral("planted"));
