@@ -333,7 +333,8 @@ private slots:
                "255.255.255.0. Correct it, then save again. Nothing was sent.";
         QTest::newRow("UB at the subnet's broadcast address")
             << ub << int(IDC_IP) << 0xC0A800FFu << 255
-            << "IP Address 192.168.0.255 is the broadcast address of its subnet (mask 255.255.255.0), which no "
+            << "IP Address 192.168.0.255 is the broadcast address of its subnet (mask 255.255.255.0), which "
+               "no "
                "unit can use. Enter another address or mask, then save again. Nothing was sent.";
         QTest::newRow("UB3 station at its network address")
             << ub3 << int(IDC_STA_IP) << 0xAC100000u << 254
@@ -382,9 +383,10 @@ private slots:
             Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QCOMPARE(fx.rec.Questions(), std::vector<int>{256});
-        QCOMPARE(fx.rec.QuestionTexts().value(0),
-                 QStringLiteral("Gateway 10.0.0.1 is outside the subnet of 192.168.0.10 with mask 255.255.255.0, "
-                                "so the unit may not reach it. Send these settings anyway?"));
+        QCOMPARE(
+            fx.rec.QuestionTexts().value(0),
+            QStringLiteral("Gateway 10.0.0.1 is outside the subnet of 192.168.0.10 with mask 255.255.255.0, "
+                           "so the unit may not reach it. Send these settings anyway?"));
         const auto sent = fx.Sent();
         QCOMPARE(sent.has_value(), yes);
         if (yes)
