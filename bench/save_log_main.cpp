@@ -15,6 +15,7 @@
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "gui/save_log_dlg.h"
+#include "heartbeat.h"
 #include "platform/debug_output.h"
 #include "platform/save_log_file.h"
 #include "platform/settings.h"
@@ -37,65 +38,8 @@ using namespace orvbench;
 
 namespace {
 
-constexpr qint64 KEPT_GAP_NS = 2'000'000;
 constexpr double GOAL_MS = 16;
 constexpr double GOAL_RSS_MB = 50;
-
-// The window's heartbeat; create it on the window's thread.
-class CHeartbeat {
-public:
-    struct Gap {
-        qint64 from = 0, to = 0; // ns on the heartbeat's clock
-        qint64 running = 0;      // the thread's time on a CPU in the gap
-        qint64 waiting = 0;      // and its time waiting for one
-        double Ms() const { return orvbench::Ms(to - from); }
-        double OwnMs() const { return orvbench::Ms(to - from - waiting); }
-    };
-    CHeartbeat() {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
-        m_last = Now();
-        m_lastCpu = ThreadCpuNs();
-        m_lastWaiting = m_sched.Read().waiting;
-        m_timer.start();
-    }
-    qint64 Now() const { return m_clock.nsecsElapsed(); }
-    // The gap with the most of the thread's own time among those overlapping [from, to].
-    Gap WorstOwn(qint64 from, qint64 to) const {
-        Gap worst;
-        for (const Gap& g : m_gaps)
-            if (g.to > from && g.from < to &&
-                g.to - g.from - g.waiting > worst.to - worst.from - worst.waiting)
-                worst = g;
-        return worst;
-    }
-    Gap Worst(qint64 from, qint64 to) const {
-        Gap worst;
-        for (const Gap& g : m_gaps)
-            if (g.to > from && g.from < to && g.to - g.from > worst.to - worst.from)
-                worst = g;
-        return worst;
-    }
-
-private:
-    void Beat() {
-        const qint64 now = Now();
-        const qint64 cpu = ThreadCpuNs();
-        const qint64 waiting = m_sched.Read().waiting;
-        if (now - m_last > KEPT_GAP_NS)
-            m_gaps.push_back({m_last, now, cpu - m_lastCpu, waiting - m_lastWaiting});
-        m_last = now;
-        m_lastCpu = cpu;
-        m_lastWaiting = waiting;
-    }
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    CSchedStat m_sched;
-    qint64 m_last = 0, m_lastCpu = 0, m_lastWaiting = 0;
-    std::vector<Gap> m_gaps;
-};
 
 // A figure of /proc/self/status in MiB ("VmRSS", "VmHWM").
 double StatusMb(const char* key) {
@@ -205,8 +149,8 @@ Opened OpenViewer(CZRDetectorDlg& w, CHeartbeat& beat) {
     o.rssPeak = std::max(StatusMb("VmHWM:"), o.rssShown);
     o.rssAfter = StatusMb("VmRSS:");
     o.cpuMs = Ms(cpuTo - cpuFrom);
-    o.gap = beat.Worst(from, to);
-    o.own = beat.WorstOwn(from, to);
+    o.gap = beat.Longest(from, to);
+    o.own = beat.MostOwnTime(from, to);
     o.ownAtMs = Ms(o.own.from - from);
     return o;
 }

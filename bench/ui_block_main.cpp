@@ -24,12 +24,12 @@
 #include "e2e_support.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
+#include "heartbeat.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -45,83 +45,9 @@ using namespace orvbench;
 namespace {
 
 constexpr int UNITS = 511;
-constexpr qint64 KEPT_GAP_NS = 2'000'000;
 constexpr double GOAL_MS = 16;
 
 const char* const FAMILY_WORD[] = {"relay", "UB", "UB2", "UB3"};
-
-// The UI thread's heartbeat. Create it on the UI thread.
-class CHeartbeat {
-public:
-    struct Gap {
-        qint64 from = 0, to = 0; // monotonic ns
-        qint64 running = 0;      // the UI thread's time on a CPU in the gap
-        qint64 waiting = 0;      // and its time runnable, waiting for a CPU (other work's)
-        double Ms() const { return orvbench::Ms(to - from); }
-        // Neither running nor waiting for a CPU: blocked in a call that waits.
-        double AsleepMs() const { return orvbench::Ms(to - from - running - waiting); }
-    };
-
-    CHeartbeat() {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
-        m_last = Now();
-        m_lastCpu = ThreadCpuNs();
-        m_lastWaiting = m_sched.Read().waiting;
-        m_timer.start();
-    }
-    qint64 Now() const { return m_clock.nsecsElapsed(); }
-    // The longest gap that overlaps [from, to].
-    Gap Worst(qint64 from, qint64 to) const {
-        Gap worst;
-        for (const Gap& g : m_gaps)
-            if (g.to > from && g.from < to && g.to - g.from > worst.to - worst.from)
-                worst = g;
-        return worst;
-    }
-    // The longest gap that began at `from` or later and overlaps `to`.
-    Gap WorstFrom(qint64 from, qint64 to) const {
-        Gap worst;
-        for (const Gap& g : m_gaps)
-            if (g.from >= from && g.from < to && g.to - g.from > worst.to - worst.from)
-                worst = g;
-        return worst;
-    }
-    // The gap with the most time of the UI thread's own (running or asleep), which other
-    // work on the machine does not inflate.
-    Gap WorstOwn(qint64 from, qint64 to) const {
-        Gap worst;
-        for (const Gap& g : m_gaps)
-            if (g.to > from && g.from < to &&
-                g.to - g.from - g.waiting > worst.to - worst.from - worst.waiting)
-                worst = g;
-        return worst;
-    }
-
-private:
-    void Beat() {
-        const qint64 now = Now();
-        // The scheduler's count of CPU time lags behind while the thread runs; its wait
-        // for a CPU is up to date once the thread runs.
-        const qint64 cpu = ThreadCpuNs();
-        const qint64 waiting = m_sched.Read().waiting;
-        if (now - m_last > KEPT_GAP_NS)
-            m_gaps.push_back({m_last, now, cpu - m_lastCpu, waiting - m_lastWaiting});
-        m_last = now;
-        m_lastCpu = cpu;
-        m_lastWaiting = waiting;
-    }
-
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    CSchedStat m_sched;
-    qint64 m_last = 0;
-    qint64 m_lastCpu = 0;
-    qint64 m_lastWaiting = 0;
-    std::vector<Gap> m_gaps;
-};
 
 struct Measured {
     CHeartbeat::Gap gap;   // the longest between two beats
@@ -159,10 +85,10 @@ public:
         const qint64 to = m_beat.Now();
         m.totalMs = Ms(to - from);
         RunFor(50); // the beat that ends a gap still open
-        m.gap = m_beat.Worst(from, to);
+        m.gap = m_beat.Longest(from, to);
         m.atMs = m.gap.to > 0 ? Ms(m.gap.from - from) : 0;
-        m.own = m_beat.WorstOwn(from, to);
-        m.later = m_beat.WorstFrom(clicked, to);
+        m.own = m_beat.MostOwnTime(from, to);
+        m.later = m_beat.LongestBegunIn(clicked, to);
         m.rows = Rows();
         return m;
     }
@@ -212,11 +138,6 @@ void Print(const QString& what, const Measured& m) {
         qPrintable(Parts(m.later)), m.rows, m.totalMs);
 }
 
-// The UI thread's own time in a gap: all of it but its wait for a core.
-double OwnMs(const CHeartbeat::Gap& g) {
-    return g.Ms() - Ms(g.waiting);
-}
-
 void Summary(const char* kind, const std::vector<Measured>& runs) {
     if (runs.empty())
         return;
@@ -232,10 +153,10 @@ void Summary(const char* kind, const std::vector<Measured>& runs) {
             worst = &m;
         if (m.later.Ms() > worstLater->later.Ms())
             worstLater = &m;
-        if (OwnMs(m.own) > OwnMs(worstOwn->own))
+        if (m.own.OwnMs() > worstOwn->own.OwnMs())
             worstOwn = &m;
     }
-    const double own = OwnMs(worstOwn->own);
+    const double own = worstOwn->own.OwnMs();
     std::printf(
         "%s, %zu runs: longest gap %5.1f ms (%s), median of the runs' longest %5.1f ms; longest click "
         "%5.1f ms; longest gap once the clicks had returned %5.1f ms (%s); the most of the UI thread's "
