@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,11 @@ private slots:
         Answer({{IDC_PASS_PASSWORD, PASSWORD}}, {IDC_PASS_OK});
         fx.Save();
         QVERIFY(fx.Sent());
+        // The verdict comes a set time after the search this save waits for: unscaled from
+        // here, so the second save below falls within it even on a loaded machine (scaled,
+        // that time is 60 ms).
+        SetSleepScale(1.0);
+        const auto restore = qScopeGuard([] { SetSleepScale(0.02); });
         QVERIFY(fx.peer.NextBroadcast(3000));
         fx.peer.Reply(Unit(7));
         QTRY_COMPARE(fx.w->List()->topLevelItemCount(), 1);
