@@ -64,7 +64,8 @@ Result Orvanta(const std::vector<std::string>& args, const std::string& input = 
         cmd += " " + Quote(a);
     // A command searches on the test's adapter; help and version take no options.
     const bool searches = !args.empty() && !args[0].starts_with("-") &&
-                          std::find(args.begin(), args.end(), "--help") == args.end();
+                          std::find(args.begin(), args.end(), "--help") == args.end() &&
+                          std::find(args.begin(), args.end(), "--adapter") == args.end();
     if (searches)
         cmd += " --adapter " + Env("ORV_E2E_ADAPTER");
     cmd += " <" + d + "/in >" + d + "/out 2>" + d + "/err";
@@ -290,6 +291,34 @@ TEST_F(CliE2e, OneMacAsTwoUnitsIsNeverGuessed) {
     const Result json = Orvanta(With({"show", "02:00:00:00:07:01", "--format", "json"}));
     EXPECT_NE(json.out.find("\"family\": \"ub\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"family\": \"ub3\""), std::string::npos) << json.out;
+}
+
+// One unit reached through two adapters answers on each: a save must name the adapter, and
+// then goes out on that adapter only.
+TEST_F(CliE2e, OneMacOnTwoAdaptersIsNeverGuessed) {
+    const std::string first = Env("ORV_E2E_ADAPTER"), second = Env("ORV_E2E_ADAPTER2");
+    ASSERT_FALSE(second.empty());
+    const Result refused = Orvanta(
+        With({"set", "02:00:00:00:08:01", "name=X", "--adapter", "all", "--password-stdin", "--force"}),
+        "1234\n");
+    EXPECT_EQ(refused.code, 3);
+    for (const std::string& part : std::vector<std::string>{
+             "02:00:00:00:08:01 answered 2 times, as more than one unit:\n",
+             "  Orvanta PX™ 2 (--family ub3) on adapter " + first + " (",
+             "  Orvanta PX™ 2 (--family ub3) on adapter " + second + " (", "orvanta: Nothing was sent."})
+        EXPECT_NE(refused.err.find(part), std::string::npos) << part << "\n" << refused.err;
+    EXPECT_EQ(ReadFile(Env("REC_LINKS")).find(" 5345"), std::string::npos); // no SETT
+
+    const Result saved = Orvanta(With({"set", "02:00:00:00:08:01", "name=Second", "--adapter", second,
+                                       "--password-stdin", "--confirm-wait", "300"}),
+                                 "1234\n");
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    std::vector<std::string> senders;
+    std::istringstream lines(ReadFile(Env("REC_LINKS")));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" 53455454") != std::string::npos)
+            senders.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(senders, std::vector<std::string>{second});
 }
 
 // A MAC no single unit can own (here a multicast one) is refused unless forced.
