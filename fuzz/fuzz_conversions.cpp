@@ -1,5 +1,6 @@
 // The text conversions behind the detail panel, the adapter list and the registration
-// request, on any input: MAC and dotted texts, atoi-style numbers, host names, adapter
+// request, on any input: MAC and dotted texts, atoi-style numbers, the port and address
+// parsers, host names, adapter
 // entry texts, the form body, and the code-page codec, which must keep every byte limit
 // without ever cutting a character in two.
 //
@@ -11,6 +12,7 @@
 #include "core/host_names.h"
 #include "core/registration_form.h"
 #include "core/text_codec.h"
+#include "core/value_parsers.h"
 #include "fuzz_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -29,6 +31,10 @@ namespace {
 
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 bool IsLetter(char c) {
@@ -117,6 +123,26 @@ void Numbers(std::string_view text) {
     const bool bare = !text.empty() && text.find('.') == text.npos &&
                       std::any_of(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; });
     FUZZ_CHECK(IsBareHostName(text) == bare);
+
+    // A typed port or address is taken only in its plain decimal form, never wrapped.
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+    const auto port = ParsePort(text);
+    if (port) {
+        FUZZ_CHECK(digits && *port != 0);
+        FUZZ_CHECK(std::strtoul(std::string(text).c_str(), nullptr, 10) == *port);
+    } else if (digits && text.size() <= 5) {
+        const unsigned long value = std::strtoul(std::string(text).c_str(), nullptr, 10);
+        FUZZ_CHECK(value == 0 || value > 65535);
+    }
+    if (const auto ip = ParseIpv4(text)) {
+        FUZZ_CHECK(dotted && text.size() <= 15);
+        FUZZ_CHECK(std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || IsDigit(c); }));
+        for (int n = 0; n < 4; ++n)
+            FUZZ_CHECK(DottedOctet(text, n) == static_cast<std::uint8_t>(*ip >> (24 - 8 * n)));
+        std::array<std::uint8_t, 4> octets{};
+        StoreIpv4Value(*ip, octets);
+        FUZZ_CHECK(ParseIpv4(Ipv4Text(octets)) == ip);
+    }
 }
 
 void Adapters(const std::uint8_t* data, std::size_t size) {
@@ -132,6 +158,7 @@ void Adapters(const std::uint8_t* data, std::size_t size) {
         a.address.erase(std::remove(a.address.begin(), a.address.end(), ' '), a.address.end());
         a.description = fdp.ConsumeRandomLengthString(32);
         a.hardware = fdp.ConsumeBytes<std::uint8_t>(fdp.ConsumeIntegralInRange<std::size_t>(0, 8));
+        a.up = fdp.ConsumeBool();
         const std::string hw = HardwareAddressText(a.hardware);
         FUZZ_CHECK(hw.size() == (a.hardware.empty() ? 0 : 3 * a.hardware.size() - 1));
         FUZZ_CHECK(std::all_of(hw.begin(), hw.end(), [](char c) { return c == ':' || IsHex(c); }));
@@ -149,12 +176,20 @@ void Adapters(const std::uint8_t* data, std::size_t size) {
         return;
     }
     FUZZ_CHECK(choice.index >= 0 && static_cast<std::size_t>(choice.index) < adapters.size());
+    // The last adapter with the wanted address, else the first one that is up with an IPv4
+    // address, else the first one, said to be unusable.
     const auto last = std::find_if(adapters.rbegin(), adapters.rend(),
                                    [&](const AdapterInfo& a) { return a.address == wanted; });
+    const auto usable = std::find_if(adapters.begin(), adapters.end(), [](const AdapterInfo& a) {
+        return a.up && !a.address.empty() && a.address != "0.0.0.0";
+    });
     const std::size_t expected =
-        last == adapters.rend() ? 0 : static_cast<std::size_t>(adapters.rend() - last) - 1;
+        last != adapters.rend()    ? static_cast<std::size_t>(adapters.rend() - last) - 1
+        : usable != adapters.end() ? static_cast<std::size_t>(usable - adapters.begin())
+                                   : 0;
     FUZZ_CHECK(static_cast<std::size_t>(choice.index) == expected);
     FUZZ_CHECK(choice.address == adapters[expected].address);
+    FUZZ_CHECK(choice.noneUsable == (last == adapters.rend() && usable == adapters.end()));
 }
 
 int HexValue(char c) {
