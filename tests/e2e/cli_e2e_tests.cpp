@@ -573,9 +573,8 @@ TEST_F(CliE2e, RefusalsSendNothing) {
         {{"set", "02:00:00:00:02:01", "relay1=300.1.2.3", "--password-stdin"},
          "1234\n",
          3,
-         "orvanta: relay1 '300.1.2.3' is neither a host name nor an IPv4 address (four numbers from 0 to "
-         "255, "
-         "such as 192.168.0.10). Correct it, then save again. Nothing was sent.\n"},
+         "orvanta: relay1 '300.1.2.3' is neither a host name nor an IPv4 address (four numbers from 0 "
+         "to 255, such as 192.168.0.10). Correct it, then save again. Nothing was sent.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back() + " " + c.lang);
