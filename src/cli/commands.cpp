@@ -5,7 +5,7 @@
 #include "cli/output.h"
 #include "cli/secrets.h"
 #include "cli/unit_edit.h"
-#include "core/control_ids.h"
+#include "core/edit_rules.h"
 #include "core/families.h"
 #include "core/family_profile.h"
 #include "core/formats.h"
@@ -201,45 +201,14 @@ const FoundUnit* OneUnit(const Options& o, const std::vector<FoundUnit>& answers
     return &first;
 }
 
-// The field a check message names, by the window's control id.
-std::string FieldOfControl(int control) {
-    switch (control) {
-    case IDC_IP:
-        return "ip";
-    case IDC_NETMASK:
-        return "netmask";
-    case IDC_GATEWAY:
-        return "gateway";
-    case IDC_STA_IP:
-        return "sta-ip";
-    case IDC_STA_NETMASK:
-        return "sta-netmask";
-    case IDC_STA_GATEWAY:
-        return "sta-gateway";
-    case IDC_NAME:
-        return "name";
-    case IDC_RELAY1:
-        return "relay1";
-    case IDC_RELAY2:
-        return "relay2";
-    case IDC_AP_SSID:
-        return "ap-ssid";
-    case IDC_AP_PASSWORD:
-        return "ap-password";
-    case IDC_STA_SSID:
-        return "sta-ssid";
-    case IDC_STA_PASSWORD:
-        return "sta-password";
-    default:
-        return Tr(Text::PromptNewPassword);
-    }
-}
-
 // %1 the field's name when the message names one, then the code page, then the values.
 std::vector<std::string> CheckArguments(const CheckMessage& m) {
     std::vector<std::string> args;
-    if (m.field != 0)
-        args.push_back(FieldOfControl(m.field));
+    // The new password is the one field a check names that `set` does not know by name.
+    if (m.field == FieldId::Password)
+        args.push_back(Tr(Text::PromptNewPassword));
+    else if (m.field != FieldId::None)
+        args.emplace_back(FieldName(m.field));
     if (!m.codePage.empty())
         args.push_back(m.codePage);
     args.insert(args.end(), m.values.begin(), m.values.end());
@@ -525,13 +494,13 @@ int RunSet(const Options& o) {
         datagram = std::move(outcome.datagram);
     }
 
-    const UnitFields before = UnitFieldsOf(family, unit.record, 0, Codec());
-    const UnitFields asSent = FieldsAsSent(family, datagram, Codec());
-    std::vector<std::string> changed = ChangedFields(before, asSent);
     std::string list;
-    for (const std::string& name : changed)
-        list += (list.empty() ? "" : ", ") + name + " " + FieldValue(before, name).value_or("") + " -> " +
-                FieldValue(asSent, name).value_or("");
+    for (const orv::FieldChange& c : ChangedValues(family, unit.record, datagram, Codec())) {
+        const FieldSpec* spec = FindField(family, c.field);
+        if (spec && spec->shown)
+            list += (list.empty() ? "" : ", ") + c.field + " " + c.before.value_or("") + " -> " +
+                    c.after.value_or("");
+    }
     for (const std::string& name : secretFields)
         list += (list.empty() ? "" : ", ") + name;
     if (!list.empty())

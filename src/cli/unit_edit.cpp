@@ -1,397 +1,191 @@
 #include "cli/unit_edit.h"
 
-#include "core/family_profile.h"
-#include "core/formats.h"
-#include "core/relay_records.h"
-#include "core/ub_records.h"
-#include "core/value_parsers.h"
+#include "core/edit_rules.h"
+#include "core/field_table.h"
+#include "core/unit_fields.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 #include <map>
 
 namespace orv::cli {
 
-const std::vector<std::string_view> SETTABLE_FIELDS = {
-    "ip",       "netmask",  "gateway",      "dhcp",    "name",        "relay1",      "relay2",
-    "port",     "mode",     "ap",           "ap-auth", "ap-ssid",     "ap-password", "sta",
-    "sta-auth", "sta-ssid", "sta-password", "sta-ip",  "sta-netmask", "sta-gateway", "sta-dhcp",
-};
-
 namespace {
 
-// Reported by the unit, never set: a --from file carries them, the command line may not.
-constexpr std::array<std::string_view, 6> REPORTED_FIELDS = {"no",   "family",  "mac",
-                                                             "wifi", "sta-mac", "adapter"};
-
-bool In(std::string_view name, std::span<const std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+// A field the user may set on some family.
+bool SettableSomewhere(FieldId id) {
+    return std::any_of(ALL_FAMILIES.begin(), ALL_FAMILIES.end(), [id](Family f) {
+        const FieldSpec* spec = FindField(f, id);
+        return spec && spec->editable;
+    });
 }
 
-// The fields the window lets the user edit for a family.
-bool FamilyHas(Family family, std::string_view name) {
-    const FamilyProfile& p = Profile(family);
-    static constexpr std::array<std::string_view, 4> ADDRESS = {"ip", "netmask", "gateway", "dhcp"};
-    if (In(name, ADDRESS))
-        return true;
-    if (!p.isDevice)
-        return false;
-    if (name == "relay1" || name == "port")
-        return true;
-    if (name == "name")
-        return p.shape.nameEnabled != Switch::Off;
-    if (name == "mode")
-        return p.hasModeChoice;
-    if (name == "relay2")
-        return p.hasRelay2;
-    return p.hasWifi &&
-           (name == "ap" || name == "sta" || name.starts_with("ap-") || name.starts_with("sta-"));
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::vector<std::string_view> SettableFields() {
+    std::vector<std::string_view> out;
+    for (FieldId id : FIELD_ORDER)
+        if (SettableSomewhere(id))
+            out.push_back(FieldName(id));
     return out;
 }
 
-std::optional<bool> ParseFlag(std::string_view v) {
-    const std::string l = Lower(v);
-    if (l == "1" || l == "on" || l == "yes" || l == "true")
+// Any family's field of that name.
+const FieldSpec* AnyField(std::string_view name) {
+    for (Family f : ALL_FAMILIES)
+        if (const FieldSpec* spec = FindField(f, name))
+            return spec;
+    return nullptr;
+}
+
+// Reported by the unit or added by the listing, never set: a --from file carries them,
+// the command line may not.
+bool ReadOnly(std::string_view name) {
+    static constexpr std::array<std::string_view, 3> LISTING = {"no", "family", "adapter"};
+    if (std::find(LISTING.begin(), LISTING.end(), name) != LISTING.end())
         return true;
-    if (l == "0" || l == "off" || l == "no" || l == "false")
-        return false;
-    return std::nullopt;
+    const FieldSpec* spec = AnyField(name);
+    return spec && spec->shown && !spec->compared;
 }
 
-std::optional<std::uint8_t> ParseMode(std::string_view v) {
-    static constexpr std::array<std::string_view, 3> NAMES = {"client", "standalone", "server"};
-    const std::string l = Lower(v);
-    for (std::size_t i = 0; i < NAMES.size(); ++i)
-        if (l == NAMES[i] || l == std::to_string(i))
-            return static_cast<std::uint8_t>(i);
-    return std::nullopt;
-}
-
-// A list position; -1 for no choice (an empty value).
-std::optional<int> ParseAuth(std::string_view v) {
-    if (v.empty())
-        return -1;
-    const std::string l = Lower(v);
-    for (std::uint8_t i = 0; i <= WIFI_AUTH_NONE; ++i)
-        if (l == Lower(AuthText(i)) || l == std::to_string(i))
-            return i;
-    return std::nullopt;
-}
-
-std::uint32_t Value(std::span<const std::uint8_t, 4> bytes) {
-    return Ipv4Value(bytes);
-}
-
-} // namespace
-
-bool IsSecretField(std::string_view name) {
-    return name == "ap-password" || name == "sta-password";
-}
-
-bool NeverCopied(std::string_view name) {
-    return name == "mac" || name == "ip" || name == "name" || name == "sta-ip" || name == "sta-mac" ||
-           IsSecretField(name);
-}
-
-PanelValues PanelFromRecord(Family family, std::span<const std::uint8_t> r, const CTextCodec& codec) {
-    const FamilyProfile& p = Profile(family);
-    PanelValues panel;
-    const RecordLayout& l = p.layout;
-    const auto ipv4 = [&](std::size_t at) { return Ipv4Value(r.subspan(at, 4)); };
-    panel.ip = ipv4(l.ip);
-    panel.netmask = ipv4(l.netmask);
-    panel.gateway = ipv4(l.gateway);
-    panel.dhcp = r[l.dhcp] == 1;
-    panel.mac = {MacText(r.subspan(l.mac, 6), true), false};
-    if (!p.isDevice) {
-        panel.name = {codec.Decode(r.subspan(relay::NAME, relay::NAME_SIZE)), false};
-        panel.relay1.editable = panel.relay2.editable = panel.port.editable = false;
-        return panel;
+Text RefusalText(EditBlock block) {
+    switch (block) {
+    case EditBlock::Reported:
+        return Text::FieldReadOnly;
+    case EditBlock::OffWhileDhcp:
+        return Text::FieldOffWhileDhcp;
+    case EditBlock::OffInServerMode:
+        return Text::FieldOffInServerMode;
+    case EditBlock::OffWithoutWifi:
+        return Text::FieldOffWithoutWifi;
+    case EditBlock::OffWithoutStation:
+        return Text::FieldOffWithoutStation;
+    case EditBlock::OffWhileStaDhcp:
+        return Text::FieldOffWhileStaDhcp;
+    case EditBlock::None:
+    case EditBlock::NotInFamily:
+        break;
     }
-    const std::uint8_t mode = ub::Mode(r);
-    const bool relayEditable = !p.hasModeChoice || mode != UB_MODE_SERVER;
-    panel.name = {codec.Decode(ub::Name(r)), p.shape.nameEnabled != Switch::Off};
-    panel.relay1 = {codec.Decode(ub::Relay1Addr(r)), relayEditable};
-    panel.port = {std::to_string(ub::RelayPort(r)), relayEditable};
-    if (p.hasRelay2)
-        panel.relay2 = {codec.Decode(ub::Relay2Addr(r)), true};
-    else
-        panel.relay2.editable = false;
-    if (p.hasCompanyId)
-        panel.companyId = {codec.Decode(ub::CompanyId(r)), false};
-    if (mode <= UB_MODE_SERVER)
-        panel.modeChecked = {mode == UB_MODE_CLIENT, mode == UB_MODE_STANDALONE, mode == UB_MODE_SERVER};
-    if (!p.hasWifi)
-        return panel;
-    const bool wifi = ub::WifiSupported(r);
-    const auto auth = [](std::uint8_t i) { return i <= WIFI_AUTH_NONE ? int(i) : -1; };
-    panel.apEnabled = ub::ApEnabled(r);
-    panel.apAuth = auth(ub::ApAuth(r));
-    panel.apSsid = {codec.Decode(ub::ApSsid(r)), wifi};
-    panel.apPassword = {codec.Decode(ub::ApPassword(r)), wifi};
-    panel.staEnabled = ub::StaEnabled(r);
-    panel.staAuth = auth(ub::StaAuth(r));
-    panel.staSsid = {codec.Decode(ub::StaSsid(r)), wifi};
-    panel.staPassword = {codec.Decode(ub::StaPassword(r)), wifi};
-    panel.staIp = Value(ub::StaIp(r));
-    panel.staNetmask = Value(ub::StaNetmask(r));
-    panel.staGateway = Value(ub::StaGateway(r));
-    panel.staMac = MacText(ub::StaMac(r), true);
-    panel.staDhcp = ub::StaDhcp(r);
-    return panel;
+    return Text::FieldNotForFamily;
 }
 
-EditResult ApplyChanges(Family family, std::span<const std::uint8_t> r,
-                        const std::vector<FieldChange>& changes, const CTextCodec& codec) {
-    const FamilyProfile& p = Profile(family);
-    EditResult out;
-    PanelValues& panel = out.panel;
-    panel = PanelFromRecord(family, r, codec);
-    const std::string familyName(FamilyName(family));
+// The switches, in the order they decide about one another and about the other fields.
+constexpr std::array<FieldId, 4> SWITCHES = {FieldId::Mode, FieldId::Dhcp, FieldId::Sta, FieldId::StaDhcp};
 
-    // The last value given for a field wins; the command line comes after the file.
-    std::map<std::string, FieldChange, std::less<>> given;
-    std::vector<std::string> order;
-    for (const FieldChange& c : changes) {
-        if (!In(c.name, SETTABLE_FIELDS)) {
+class CEdit {
+public:
+    CEdit(Family family, std::span<const std::uint8_t> record, const CTextCodec& codec)
+        : m_family(family), m_record(record), m_codec(codec) {
+        m_out.panel = PanelFromRecord(family, record, codec);
+    }
+
+    // Sorts the changes out: unknown and read-only fields refused, fields a --from file
+    // does not apply to skipped; the last value given for a field wins.
+    bool Collect(const std::vector<FieldChange>& changes) {
+        for (const FieldChange& c : changes)
+            if (!Take(c))
+                return false;
+        return true;
+    }
+
+    EditResult Apply() && {
+        for (FieldId id : SWITCHES)
+            if (const auto it = m_given.find(id); it != m_given.end() && !Set(id, it->second))
+                return std::move(m_out);
+        for (FieldId id : m_order)
+            if (std::find(SWITCHES.begin(), SWITCHES.end(), id) == SWITCHES.end() && !Set(id, m_given[id]))
+                break;
+        return std::move(m_out);
+    }
+
+    EditResult Result() && { return std::move(m_out); }
+
+private:
+    bool Take(const FieldChange& c) {
+        const FieldSpec* spec = AnyField(c.name);
+        const bool settable = spec && SettableSomewhere(spec->id);
+        if (!settable) {
             if (c.fromFile)
-                continue;
-            if (In(c.name, REPORTED_FIELDS))
-                return out.refusal = EditRefusal{Text::FieldReadOnly, {c.name}}, out;
+                return true;
+            if (ReadOnly(c.name))
+                return Refuse(Text::FieldReadOnly, {c.name});
             std::string known;
             for (std::string_view f : SETTABLE_FIELDS)
                 known += (known.empty() ? "" : " ") + std::string(f);
-            return out.refusal = EditRefusal{Text::UnknownField, {c.name, known}, true}, out;
+            m_out.refusal = EditRefusal{Text::UnknownField, {c.name, known}, true};
+            return false;
         }
-        if (c.fromFile && NeverCopied(c.name))
-            continue;
-        if (!FamilyHas(family, c.name)) {
+        if (c.fromFile && spec->perUnit)
+            return true;
+        const FieldSpec* own = FindField(m_family, spec->id);
+        if (!own || !own->editable) {
             if (c.fromFile)
-                continue;
-            return out.refusal = EditRefusal{Text::FieldNotForFamily, {c.name, familyName}}, out;
+                return true;
+            return Refuse(Text::FieldNotForFamily, {c.name, std::string(FamilyName(m_family))});
         }
-        if (!given.contains(c.name))
-            order.push_back(c.name);
-        given[c.name] = c;
-    }
-
-    const auto refuse = [&](Text t, const FieldChange& c, std::vector<std::string> more = {}) {
-        if (c.fromFile)
-            return false; // the file's value does not apply to this unit: skipped
-        std::vector<std::string> args{c.name};
-        args.insert(args.end(), more.begin(), more.end());
-        out.refusal = EditRefusal{t, args};
+        if (!m_given.contains(spec->id))
+            m_order.push_back(spec->id);
+        m_given[spec->id] = c;
         return true;
-    };
-    const auto badValue = [&](const FieldChange& c, const char* allowed) {
-        out.refusal = EditRefusal{Text::BadFieldValue, {c.value, c.name, allowed}, true};
-    };
-    const auto take = [&](std::string_view name) -> const FieldChange* {
-        const auto it = given.find(name);
-        return it == given.end() ? nullptr : &it->second;
-    };
-    const bool wifi = p.hasWifi && ub::WifiSupported(r);
-
-    // Switches first: each decides which fields can be edited.
-    if (const FieldChange* c = take("mode")) {
-        const auto mode = ParseMode(c->value);
-        if (!mode)
-            return badValue(*c, "client, standalone or server"), out;
-        panel.modeChecked = {*mode == UB_MODE_CLIENT, *mode == UB_MODE_STANDALONE, *mode == UB_MODE_SERVER};
-        const bool relayEditable = *mode != UB_MODE_SERVER;
-        panel.relay1.editable = panel.port.editable = relayEditable;
-    }
-    if (const FieldChange* c = take("dhcp")) {
-        const auto on = ParseFlag(c->value);
-        if (!on)
-            return badValue(*c, "1 or 0"), out;
-        if (*on != panel.dhcp) {
-            // As the DHCP box: ticked clears the addresses, cleared shows the reported ones.
-            const PanelValues reported = PanelFromRecord(family, r, codec);
-            panel.ip = *on ? 0 : reported.ip;
-            panel.netmask = *on ? 0 : reported.netmask;
-            panel.gateway = *on ? 0 : reported.gateway;
-            panel.dhcp = *on;
-        }
-    }
-    if (const FieldChange* c = take("sta")) {
-        if (!wifi) {
-            if (refuse(Text::FieldOffWithoutWifi, *c))
-                return out;
-        } else {
-            const auto on = ParseFlag(c->value);
-            if (!on)
-                return badValue(*c, "1 or 0"), out;
-            panel.staEnabled = *on;
-        }
-    }
-    if (const FieldChange* c = take("sta-dhcp")) {
-        if (!panel.staEnabled) {
-            if (refuse(Text::FieldOffWithoutStation, *c))
-                return out;
-        } else {
-            const auto on = ParseFlag(c->value);
-            if (!on)
-                return badValue(*c, "1 or 0"), out;
-            if (*on != panel.staDhcp) {
-                panel.staIp = *on ? 0 : Value(ub::StaIp(r));
-                panel.staNetmask = *on ? 0 : Value(ub::StaNetmask(r));
-                panel.staGateway = *on ? 0 : Value(ub::StaGateway(r));
-                panel.staDhcp = *on;
-            }
-        }
     }
 
-    const auto cutWarning = [&](const FieldChange& c, std::size_t limit) {
-        const std::string all = codec.Encode(c.value, std::numeric_limits<std::size_t>::max());
-        if (all.size() <= limit)
+    bool Refuse(Text text, std::vector<std::string> args) {
+        m_out.refusal = EditRefusal{text, std::move(args)};
+        return false;
+    }
+
+    // False when the edit stops here with a refusal.
+    bool Set(FieldId id, const FieldChange& c) {
+        const FieldSpec& spec = *FindField(m_family, id);
+        const EditBlock block = EditRule(m_family, m_record, m_out.panel, id);
+        if (block != EditBlock::None)
+            return c.fromFile || Refuse(RefusalText(block), {c.name}); // a file's value is skipped
+        if (!SetPanelField(m_family, m_record, m_out.panel, id, c.value)) {
+            m_out.refusal = EditRefusal{
+                Text::BadFieldValue, {c.value, c.name, std::string(AllowedValues(spec.kind))}, true};
+            return false;
+        }
+        if (spec.limit != 0 && spec.kind != FieldKind::Port)
+            WarnIfCut(c, spec);
+        return true;
+    }
+
+    void WarnIfCut(const FieldChange& c, const FieldSpec& spec) {
+        const std::string all = m_codec.Encode(c.value, std::numeric_limits<std::size_t>::max());
+        if (all.size() <= spec.limit)
             return;
-        if (IsSecretField(c.name)) {
-            out.warnings.push_back(Tr(Text::SecretCut, {c.name, std::to_string(limit)}));
+        if (spec.kind == FieldKind::Secret) {
+            m_out.warnings.push_back(Tr(Text::SecretCut, {c.name, std::to_string(spec.limit)}));
             return;
         }
-        const std::string cut = codec.Encode(c.value, limit);
+        const std::string cut = m_codec.Encode(c.value, spec.limit);
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
-        out.warnings.push_back(Tr(Text::FieldCut, {c.name, std::to_string(limit), codec.Decode(bytes)}));
-    };
-
-    for (const std::string& name : order) {
-        const FieldChange& c = given[name];
-        if (name == "mode" || name == "dhcp" || name == "sta" || name == "sta-dhcp")
-            continue;
-        if (name == "ip" || name == "netmask" || name == "gateway") {
-            if (panel.dhcp) {
-                if (refuse(Text::FieldOffWhileDhcp, c))
-                    return out;
-                continue;
-            }
-            const auto v = ParseIpv4(c.value);
-            if (!v)
-                return badValue(c, "an IPv4 address such as 192.168.0.10"), out;
-            (name == "ip" ? panel.ip : name == "netmask" ? panel.netmask : panel.gateway) = *v;
-        } else if (name == "name" || name == "relay2") {
-            (name == "name" ? panel.name : panel.relay2).text = c.value;
-            cutWarning(c, ub::TEXT_LIMIT);
-        } else if (name == "relay1" || name == "port") {
-            if (!panel.relay1.editable) {
-                if (refuse(Text::FieldOffInServerMode, c))
-                    return out;
-                continue;
-            }
-            if (name == "relay1") {
-                panel.relay1.text = c.value;
-                cutWarning(c, ub::TEXT_LIMIT);
-            } else {
-                panel.port.text = c.value; // the save's check refuses what is not a port
-            }
-        } else if (name == "sta-ip" || name == "sta-netmask" || name == "sta-gateway") {
-            if (!panel.staEnabled || panel.staDhcp) {
-                if (refuse(panel.staEnabled ? Text::FieldOffWhileStaDhcp : Text::FieldOffWithoutStation, c))
-                    return out;
-                continue;
-            }
-            const auto v = ParseIpv4(c.value);
-            if (!v)
-                return badValue(c, "an IPv4 address such as 192.168.0.10"), out;
-            (name == "sta-ip"        ? panel.staIp
-             : name == "sta-netmask" ? panel.staNetmask
-                                     : panel.staGateway) = *v;
-        } else {
-            // The rest of the Wi-Fi block: editable only on a unit that reports Wi-Fi.
-            if (!wifi) {
-                if (refuse(Text::FieldOffWithoutWifi, c))
-                    return out;
-                continue;
-            }
-            if (name == "ap") {
-                const auto on = ParseFlag(c.value);
-                if (!on)
-                    return badValue(c, "1 or 0"), out;
-                panel.apEnabled = *on;
-            } else if (name == "ap-auth" || name == "sta-auth") {
-                const auto a = ParseAuth(c.value);
-                if (!a)
-                    return badValue(c, "WPA2, WPA, WEP or NONE"), out;
-                (name == "ap-auth" ? panel.apAuth : panel.staAuth) = *a;
-            } else {
-                PanelText& t = name == "ap-ssid"       ? panel.apSsid
-                               : name == "ap-password" ? panel.apPassword
-                               : name == "sta-ssid"    ? panel.staSsid
-                                                       : panel.staPassword;
-                t.text = c.value;
-                cutWarning(c, ub::WIFI_TEXT_LIMIT);
-            }
-        }
+        m_out.warnings.push_back(
+            Tr(Text::FieldCut, {c.name, std::to_string(spec.limit), m_codec.Decode(bytes)}));
     }
-    return out;
+
+    Family m_family;
+    std::span<const std::uint8_t> m_record;
+    const CTextCodec& m_codec;
+    EditResult m_out;
+    std::map<FieldId, FieldChange> m_given;
+    std::vector<FieldId> m_order;
+};
+
+} // namespace
+
+const std::vector<std::string_view> SETTABLE_FIELDS = SettableFields();
+
+bool IsSecretField(std::string_view name) {
+    const FieldSpec* spec = AnyField(name);
+    return spec && spec->kind == FieldKind::Secret && SettableSomewhere(spec->id);
 }
 
-UnitFields FieldsAsSent(Family family, std::span<const std::uint8_t> sent, const CTextCodec& codec) {
-    Bytes find(sent.begin(), sent.end());
-    if (family == Family::Relay) {
-        // The command letter carries the DHCP choice; a reply has the flag in the last byte.
-        if (find.size() > relay::DHCP)
-            find[relay::DHCP] = find[relay::COMMAND] == RELAY_CMD_SET_DHCP ? 1 : 0;
-    } else if (find.size() > ub::RELAY_PORT + 1) {
-        // A set record carries the port least significant byte first, a reply the other way.
-        std::swap(find[ub::RELAY_PORT], find[ub::RELAY_PORT + 1]);
-    }
-    return UnitFieldsOf(family, find, 0, codec);
-}
-
-std::vector<std::string> ChangedFields(const UnitFields& before, const UnitFields& asSent) {
-    // The unit's identity and what it reports of itself are not settings.
-    static constexpr std::array<std::string_view, 5> SKIP = {"no", "family", "mac", "wifi", "sta-mac"};
-    const bool dhcp = FieldValue(asSent, "dhcp") == "1";
-    const bool staDhcp = FieldValue(asSent, "sta-dhcp") == "1";
-    std::vector<std::string> out;
-    for (const UnitField& f : asSent) {
-        if (In(f.name, SKIP))
-            continue;
-        if (dhcp && (f.name == "ip" || f.name == "netmask" || f.name == "gateway"))
-            continue;
-        if (staDhcp && (f.name == "sta-ip" || f.name == "sta-netmask" || f.name == "sta-gateway"))
-            continue;
-        if (FieldValue(before, f.name) != f.value)
-            out.emplace_back(f.name);
-    }
-    return out;
-}
-
-std::string MaskedHex(Family family, std::span<const std::uint8_t> datagram) {
-    struct Range {
-        std::size_t from, size;
-    };
-    std::vector<Range> secret;
-    if (family != Family::Relay) {
-        secret.push_back({ub::PASSWORD, ub::PASSWORD_SIZE});
-        if (family == Family::Ub3)
-            secret.insert(secret.end(),
-                          {{ub::AP_PASSWORD, ub::WIFI_TEXT_SIZE}, {ub::STA_PASSWORD, ub::WIFI_TEXT_SIZE}});
-    }
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < datagram.size(); ++i) {
-        if (i)
-            out += ' ';
-        const bool masked = std::any_of(secret.begin(), secret.end(),
-                                        [i](const Range& s) { return i >= s.from && i < s.from + s.size; });
-        if (masked) {
-            out += "**";
-        } else {
-            out += HEX[datagram[i] >> 4];
-            out += HEX[datagram[i] & 0x0F];
-        }
-    }
-    return out;
+EditResult ApplyChanges(Family family, std::span<const std::uint8_t> record,
+                        const std::vector<FieldChange>& changes, const CTextCodec& codec) {
+    CEdit edit(family, record, codec);
+    if (!edit.Collect(changes))
+        return std::move(edit).Result();
+    return std::move(edit).Apply();
 }
 
 } // namespace orv::cli

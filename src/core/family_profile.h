@@ -4,6 +4,7 @@
 // asking which family it is.
 #include "core/control_ids.h"
 #include "core/families.h"
+#include "core/field_table.h"
 #include "core/message_ids.h"
 #include "core/relay_records.h"
 #include "core/ub_records.h"
@@ -106,6 +107,7 @@ struct FamilyProfile {
     WordDatagram quit;
     RecordLayout layout;
     ListColumnSources columns;
+    std::span<const FieldSpec> fields; // the record's fields, in record order
 
     // Which fields the record and the panel carry.
     bool isDevice;      // relay-server address, port and mode fields: the UB families
@@ -226,6 +228,7 @@ inline constexpr std::array<FamilyProfile, 4> FAMILY_PROFILES = {{
         .quit = {{RELAY_STX, RELAY_CMD_QUIT, RELAY_ETX, 0}, 3, RELAY_SHORT_SIZE},
         .layout = profile_detail::RELAY_LAYOUT,
         .columns = profile_detail::RELAY_COLUMNS,
+        .fields = field_detail::RELAY_FIELDS,
         .isDevice = false,
         .hasModeChoice = false,
         .hasRelay2 = false,
@@ -251,6 +254,7 @@ inline constexpr std::array<FamilyProfile, 4> FAMILY_PROFILES = {{
         .quit = profile_detail::DeviceWord('Q', 'U', 'I', 'T', UB_RECORD_SIZE),
         .layout = profile_detail::DEVICE_LAYOUT,
         .columns = profile_detail::DEVICE_COLUMNS,
+        .fields = field_detail::UB_FIELDS,
         .isDevice = true,
         .hasModeChoice = true,
         .hasRelay2 = false,
@@ -270,6 +274,7 @@ inline constexpr std::array<FamilyProfile, 4> FAMILY_PROFILES = {{
         .quit = profile_detail::DeviceWord('Q', 'U', 'I', 'T', UB2_RECORD_SIZE),
         .layout = profile_detail::DEVICE_LAYOUT,
         .columns = profile_detail::DEVICE_COLUMNS,
+        .fields = field_detail::UB2_FIELDS,
         .isDevice = true,
         .hasModeChoice = false,
         .hasRelay2 = true,
@@ -295,6 +300,7 @@ inline constexpr std::array<FamilyProfile, 4> FAMILY_PROFILES = {{
         .quit = profile_detail::DeviceWord('Q', 'U', 'I', 'T', UB3_RECORD_SIZE),
         .layout = profile_detail::DEVICE_LAYOUT,
         .columns = profile_detail::UB3_COLUMNS,
+        .fields = field_detail::UB3_FIELDS,
         .isDevice = true,
         .hasModeChoice = true,
         .hasRelay2 = false,

@@ -1,6 +1,5 @@
 #include "core/save_checks.h"
 
-#include "core/control_ids.h"
 #include "core/conversions.h"
 #include "core/family_profile.h"
 #include "core/formats.h"
@@ -22,7 +21,7 @@ std::array<std::uint8_t, 4> Octets(std::uint32_t value) {
 }
 
 CheckMessage Message(MessageId id) {
-    return {id, 0, {}, {}};
+    return {id, FieldId::None, {}, {}};
 }
 
 CheckOutcome Refuse(MessageId id) {
@@ -35,15 +34,16 @@ std::uint8_t AuthByte(int position) {
 }
 
 struct TextField {
-    int control;
+    FieldId field;
     const PanelText PanelValues::*value;
 };
-constexpr TextField RELAY_TEXTS[] = {
-    {IDC_RELAY1, &PanelValues::relay1}, {IDC_RELAY2, &PanelValues::relay2}, {IDC_NAME, &PanelValues::name}};
-constexpr TextField WIFI_TEXTS[] = {{IDC_AP_SSID, &PanelValues::apSsid},
-                                    {IDC_AP_PASSWORD, &PanelValues::apPassword},
-                                    {IDC_STA_SSID, &PanelValues::staSsid},
-                                    {IDC_STA_PASSWORD, &PanelValues::staPassword}};
+constexpr TextField RELAY_TEXTS[] = {{FieldId::Relay1, &PanelValues::relay1},
+                                     {FieldId::Relay2, &PanelValues::relay2},
+                                     {FieldId::Name, &PanelValues::name}};
+constexpr TextField WIFI_TEXTS[] = {{FieldId::ApSsid, &PanelValues::apSsid},
+                                    {FieldId::ApPassword, &PanelValues::apPassword},
+                                    {FieldId::StaSsid, &PanelValues::staSsid},
+                                    {FieldId::StaPassword, &PanelValues::staPassword}};
 
 // A character the unit's code page lacks would reach it as '?': refuse instead. Only
 // what the user can edit counts; a disabled field is sent as the unit reported it.
@@ -55,13 +55,13 @@ std::optional<CheckMessage> CheckStorable(const FamilyProfile& p, const PanelVal
             return std::nullopt;
         // The unit would take a NUL as the end of the text and keep only what precedes it.
         if (t.text.find('\0') != std::string::npos)
-            return CheckMessage{MSG_TEXT_HAS_NUL, f.control, {}, {}};
+            return CheckMessage{MSG_TEXT_HAS_NUL, f.field, {}, {}};
         if (codec.CanEncode(t.text))
             return std::nullopt;
-        return CheckMessage{MSG_TEXT_NOT_STORABLE, f.control, codec.CodePage(), {}};
+        return CheckMessage{MSG_TEXT_NOT_STORABLE, f.field, codec.CodePage(), {}};
     };
     for (const TextField& f : RELAY_TEXTS) {
-        if (f.control == IDC_RELAY2 && !p.hasRelay2)
+        if (f.field == FieldId::Relay2 && !p.hasRelay2)
             continue;
         if (auto m = check(f))
             return m;
@@ -97,14 +97,15 @@ std::string AddressText(std::uint32_t value) {
 
 // A relay address is a host name (it has a letter) or else an IPv4 address: "300.1.1.1"
 // would reach the unit as 44.1.1.1.
-std::optional<CheckMessage> CheckRelayAddress(int control, const PanelText& text, const std::string& asSent) {
+std::optional<CheckMessage> CheckRelayAddress(FieldId field, const PanelText& text,
+                                              const std::string& asSent) {
     if (!text.editable || asSent.empty() || IsHostName(asSent) || ParseIpv4(asSent))
         return std::nullopt;
-    return CheckMessage{MSG_RELAY_ADDRESS_MALFORMED, control, {}, {text.text}};
+    return CheckMessage{MSG_RELAY_ADDRESS_MALFORMED, field, {}, {text.text}};
 }
 
 struct StaticAddress {
-    int ipControl, netmaskControl, gatewayControl;
+    FieldId ipField, netmaskField, gatewayField;
     std::uint32_t ip, netmask, gateway;
 };
 
@@ -114,12 +115,13 @@ std::vector<StaticAddress> StaticAddresses(Family family, std::span<const std::u
                                            const PanelValues& panel) {
     std::vector<StaticAddress> out;
     if (!panel.dhcp)
-        out.push_back({IDC_IP, IDC_NETMASK, IDC_GATEWAY, panel.ip, panel.netmask, panel.gateway});
+        out.push_back(
+            {FieldId::Ip, FieldId::Netmask, FieldId::Gateway, panel.ip, panel.netmask, panel.gateway});
     const FamilyProfile& p = Profile(family);
     if (p.hasWifi && stored.size() >= p.info.recordSize && ub::WifiSupported(stored) && panel.staEnabled &&
         !panel.staDhcp)
-        out.push_back(
-            {IDC_STA_IP, IDC_STA_NETMASK, IDC_STA_GATEWAY, panel.staIp, panel.staNetmask, panel.staGateway});
+        out.push_back({FieldId::StaIp, FieldId::StaNetmask, FieldId::StaGateway, panel.staIp,
+                       panel.staNetmask, panel.staGateway});
     return out;
 }
 
@@ -162,15 +164,15 @@ std::optional<CheckMessage> CheckStaticAddresses(Family family, std::span<const 
         case AddressFault::None:
             break;
         case AddressFault::MaskNotContiguous:
-            return CheckMessage{MSG_MASK_NOT_CONTIGUOUS, a.netmaskControl, {}, {AddressText(a.netmask)}};
+            return CheckMessage{MSG_MASK_NOT_CONTIGUOUS, a.netmaskField, {}, {AddressText(a.netmask)}};
         case AddressFault::Reserved:
-            return CheckMessage{MSG_ADDRESS_RESERVED, a.ipControl, {}, {AddressText(a.ip)}};
+            return CheckMessage{MSG_ADDRESS_RESERVED, a.ipField, {}, {AddressText(a.ip)}};
         case AddressFault::NetworkAddress:
             return CheckMessage{
-                MSG_ADDRESS_IS_NETWORK, a.ipControl, {}, {AddressText(a.ip), AddressText(a.netmask)}};
+                MSG_ADDRESS_IS_NETWORK, a.ipField, {}, {AddressText(a.ip), AddressText(a.netmask)}};
         case AddressFault::BroadcastAddress:
             return CheckMessage{
-                MSG_ADDRESS_IS_BROADCAST, a.ipControl, {}, {AddressText(a.ip), AddressText(a.netmask)}};
+                MSG_ADDRESS_IS_BROADCAST, a.ipField, {}, {AddressText(a.ip), AddressText(a.netmask)}};
         }
     }
     return std::nullopt;
@@ -181,7 +183,7 @@ std::optional<CheckMessage> GatewayQuestion(Family family, std::span<const std::
     for (const StaticAddress& a : StaticAddresses(family, stored, panel))
         if (GatewayOutsideSubnet(a.ip, a.netmask, a.gateway))
             return CheckMessage{MSG_GATEWAY_OUTSIDE_CONFIRM,
-                                a.gatewayControl,
+                                a.gatewayField,
                                 {},
                                 {AddressText(a.gateway), AddressText(a.ip), AddressText(a.netmask)}};
     return std::nullopt;
@@ -232,10 +234,10 @@ CheckOutcome BuildDeviceSave(Family family, std::span<const std::uint8_t> stored
         return Refuse(msg.macMissing);
     if (macText.size() != MAC_TEXT_LENGTH)
         return Refuse(msg.macMalformed);
-    if (auto m = CheckRelayAddress(IDC_RELAY1, panel.relay1, fields.relay1Addr))
+    if (auto m = CheckRelayAddress(FieldId::Relay1, panel.relay1, fields.relay1Addr))
         return {std::move(m), {}};
     if (p.hasRelay2)
-        if (auto m = CheckRelayAddress(IDC_RELAY2, panel.relay2, fields.relay2Addr))
+        if (auto m = CheckRelayAddress(FieldId::Relay2, panel.relay2, fields.relay2Addr))
             return {std::move(m), {}};
     if (auto m = CheckStaticAddresses(family, stored, panel))
         return {std::move(m), {}};
@@ -266,10 +268,10 @@ std::optional<CheckMessage> CheckNewPassword(std::string_view expectedCurrent, s
         return Message(MSG_PASSWORDS_DIFFER);
     // The unit would keep only what comes before it.
     if (typed.find('\0') != std::string_view::npos)
-        return CheckMessage{MSG_TEXT_HAS_NUL, IDC_CHPASS_NEW, {}, {}};
+        return CheckMessage{MSG_TEXT_HAS_NUL, FieldId::Password, {}, {}};
     // Sent as it stands, the unit would hold a password with '?' where these were.
     if (!codec.CanEncode(typed))
-        return CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, codec.CodePage(), {}};
+        return CheckMessage{MSG_TEXT_NOT_STORABLE, FieldId::Password, codec.CodePage(), {}};
     if (codec.Encode(typed, std::numeric_limits<std::size_t>::max()).size() > ub::NEW_PASSWORD_LIMIT)
         return Message(MSG_PASSWORD_TOO_LONG);
     return std::nullopt;

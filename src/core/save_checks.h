@@ -12,6 +12,7 @@
 //                        BuildPasswordChange
 #include "core/datagrams.h"
 #include "core/families.h"
+#include "core/field_table.h"
 #include "core/message_ids.h"
 #include "core/panel_values.h"
 #include "core/text_codec.h"
@@ -28,9 +29,9 @@ namespace orv {
 // A message shown instead of sending.
 struct CheckMessage {
     MessageId id = MSG_NONE;
-    // A message that names a field: the control id of the field (in the main window, or
-    // IDC_CHPASS_NEW in the change-password dialog); the field's name is the message's %1.
-    int field = 0;
+    // A message that names a field (the new password's: Password); the field's name, as
+    // the face shows it, is the message's %1.
+    FieldId field = FieldId::None;
     // MSG_TEXT_NOT_STORABLE only: the device code page.
     std::string codePage;
     // The message's further arguments (%2, %3, ...), such as the refused value.

@@ -1,10 +1,7 @@
 #include "core/unit_fields.h"
 
-#include "core/family_profile.h"
-#include "core/formats.h"
-#include "core/list_cells.h"
+#include "core/field_table.h"
 #include "core/printable_text.h"
-#include "core/ub_records.h"
 
 #include <algorithm>
 #include <array>
@@ -17,14 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 4> FAMILY_NAMES = {"relay", "ub", "ub2", "ub3"};
 constexpr std::array<std::string_view, 3> MODE_NAMES = {"client", "standalone", "server"};
 constexpr std::array<std::string_view, 4> AUTH_NAMES = {"WPA2", "WPA", "WEP", "NONE"};
-
-// List columns that become fields, by column index.
-constexpr int COL_NAME = 1, COL_MAC = 2, COL_IP = 3, COL_NETMASK = 4, COL_GATEWAY = 5, COL_DHCP = 6,
-              COL_STA_MAC = 7, COL_STA_IP = 8, COL_STA_NETMASK = 9, COL_STA_GATEWAY = 10, COL_STA_DHCP = 11;
-
-std::string Flag(bool on) {
-    return on ? "1" : "0";
-}
 
 } // namespace
 
@@ -49,39 +38,14 @@ std::string AuthText(std::uint8_t index) {
 
 UnitFields UnitFieldsOf(Family family, std::span<const std::uint8_t> r, std::uint32_t index,
                         const CTextCodec& codec) {
-    const FamilyProfile& p = Profile(family);
-    const RowCells cells = ListRowCells(family, r, index, codec);
     UnitFields out;
-    out.push_back({"no", cells[0]});
+    out.push_back({"no", std::to_string(index + 1)});
     out.push_back({"family", std::string(FamilyName(family))});
-    out.push_back({"name", cells[COL_NAME]});
-    out.push_back({"mac", cells[COL_MAC]});
-    out.push_back({"ip", cells[COL_IP]});
-    out.push_back({"netmask", cells[COL_NETMASK]});
-    out.push_back({"gateway", cells[COL_GATEWAY]});
-    out.push_back({"dhcp", cells[COL_DHCP]});
-    if (!p.isDevice || r.size() < p.info.recordSize)
-        return out;
-    out.push_back({"relay1", codec.Decode(ub::Relay1Addr(r))});
-    if (p.hasRelay2)
-        out.push_back({"relay2", codec.Decode(ub::Relay2Addr(r))});
-    out.push_back({"port", std::to_string(ub::RelayPort(r))});
-    if (p.hasModeChoice)
-        out.push_back({"mode", ModeText(ub::Mode(r))});
-    if (!p.hasWifi)
-        return out;
-    out.push_back({"wifi", Flag(ub::WifiSupported(r))});
-    out.push_back({"ap", Flag(ub::ApEnabled(r))});
-    out.push_back({"ap-auth", AuthText(ub::ApAuth(r))});
-    out.push_back({"ap-ssid", codec.Decode(ub::ApSsid(r))});
-    out.push_back({"sta", Flag(ub::StaEnabled(r))});
-    out.push_back({"sta-auth", AuthText(ub::StaAuth(r))});
-    out.push_back({"sta-ssid", codec.Decode(ub::StaSsid(r))});
-    out.push_back({"sta-mac", cells[COL_STA_MAC]});
-    out.push_back({"sta-ip", cells[COL_STA_IP]});
-    out.push_back({"sta-netmask", cells[COL_STA_NETMASK]});
-    out.push_back({"sta-gateway", cells[COL_STA_GATEWAY]});
-    out.push_back({"sta-dhcp", cells[COL_STA_DHCP]});
+    for (FieldId id : FIELD_ORDER) {
+        const FieldSpec* f = FindField(family, id);
+        if (f && f->shown && f->offset + f->size <= r.size())
+            out.push_back({f->name, ShowField(family, *f, r, RecordForm::Reply, codec)});
+    }
     return out;
 }
 

@@ -25,7 +25,45 @@ int Choice(const CDialogBase& w, int id) {
     return combo ? combo->currentIndex() : -1;
 }
 
+struct FieldControl {
+    FieldId field;
+    int control;
+};
+constexpr FieldControl FIELD_CONTROLS[] = {
+    {FieldId::Name, IDC_NAME},
+    {FieldId::Mac, IDC_MAC},
+    {FieldId::Ip, IDC_IP},
+    {FieldId::Netmask, IDC_NETMASK},
+    {FieldId::Gateway, IDC_GATEWAY},
+    {FieldId::Dhcp, IDC_DHCP},
+    {FieldId::Relay1, IDC_RELAY1},
+    {FieldId::Relay2, IDC_RELAY2},
+    {FieldId::Port, IDC_PORT},
+    {FieldId::CompanyId, IDC_COMPANY_ID},
+    {FieldId::Ap, IDC_AP_MODE},
+    {FieldId::ApAuth, IDC_AP_AUTH},
+    {FieldId::ApSsid, IDC_AP_SSID},
+    {FieldId::ApPassword, IDC_AP_PASSWORD},
+    {FieldId::Sta, IDC_STA_MODE},
+    {FieldId::StaAuth, IDC_STA_AUTH},
+    {FieldId::StaSsid, IDC_STA_SSID},
+    {FieldId::StaPassword, IDC_STA_PASSWORD},
+    {FieldId::StaMac, IDC_STA_MAC},
+    {FieldId::StaIp, IDC_STA_IP},
+    {FieldId::StaNetmask, IDC_STA_NETMASK},
+    {FieldId::StaGateway, IDC_STA_GATEWAY},
+    {FieldId::StaDhcp, IDC_STA_DHCP},
+    {FieldId::Password, IDC_CHPASS_NEW},
+};
+
 } // namespace
+
+int ControlOf(FieldId field) {
+    for (const FieldControl& f : FIELD_CONTROLS)
+        if (f.field == field)
+            return f.control;
+    return 0;
+}
 
 PanelValues ReadPanel(const CDialogBase& w) {
     PanelValues p;
@@ -62,8 +100,8 @@ namespace {
 // %1 the field's name when the message names one, then the code page, then the values.
 QStringList CheckArguments(const CDialogBase& dialog, const CheckMessage& message) {
     QStringList args;
-    if (message.field != 0) {
-        const QWidget* field = dialog.control(message.field);
+    if (message.field != FieldId::None) {
+        const QWidget* field = dialog.control(ControlOf(message.field));
         args << (field ? field->accessibleName() : QString());
     }
     if (!message.codePage.empty())

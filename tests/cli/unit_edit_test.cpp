@@ -2,6 +2,7 @@
 // (the bytes the core builds from the edited panel), what is refused and why, and how the
 // answer to the confirming search is judged.
 #include "cli/unit_edit.h"
+#include "core/field_table.h"
 #include "core/save_checks.h"
 #include "core/save_confirm.h"
 #include "core/ub_records.h"
@@ -304,15 +305,21 @@ TEST_F(UnitEditTest, CutsAreWarnedKeysNeverShown) {
     EXPECT_EQ(e.warnings[1], "warning: ap-password is longer than 15 bytes; the unit gets the first 15.");
 }
 
+std::vector<std::string> Names(const std::vector<orv::FieldChange>& changes) {
+    std::vector<std::string> names;
+    for (const orv::FieldChange& c : changes)
+        names.push_back(c.field);
+    return names;
+}
+
 TEST_F(UnitEditTest, ConfirmationComparesChangedFieldsAsSent) {
     const Record before = Device(Family::Ub);
     const Bytes sent = Sent(Family::Ub, before, {Cmd("name", std::string(30, 'x')), Cmd("port", "4464")});
-    const UnitFields asSent = FieldsAsSent(Family::Ub, sent, m_codec);
-    const auto changed = ChangedFields(UnitFieldsOf(Family::Ub, before, 0, m_codec), asSent);
+    const auto changed = ChangedValues(Family::Ub, before, sent, m_codec);
     // The name as cut, the port as sent; the judgement names fields in record order.
-    EXPECT_EQ(changed, (std::vector<std::string>{"name", "port"}));
-    EXPECT_EQ(FieldValue(asSent, "name"), std::string(24, 'x'));
-    EXPECT_EQ(FieldValue(asSent, "port"), "4464");
+    ASSERT_EQ(Names(changed), (std::vector<std::string>{"port", "name"}));
+    EXPECT_EQ(changed[0], (orv::FieldChange{"port", "7000", "4464"}));
+    EXPECT_EQ(changed[1], (orv::FieldChange{"name", "Gate-1", std::string(24, 'x')}));
 
     Record applied = before;
     std::memset(applied.data() + 64, 0, 28);
@@ -324,14 +331,10 @@ TEST_F(UnitEditTest, ConfirmationComparesChangedFieldsAsSent) {
 
     // With DHCP on only the flag counts: the addresses come from the DHCP server.
     const Bytes dhcp = Sent(Family::Relay, Relay(), {Cmd("dhcp", "1")});
-    EXPECT_EQ(ChangedFields(UnitFieldsOf(Family::Relay, Relay(), 0, m_codec),
-                            FieldsAsSent(Family::Relay, dhcp, m_codec)),
-              std::vector<std::string>{"dhcp"});
+    EXPECT_EQ(Names(ChangedValues(Family::Relay, Relay(), dhcp, m_codec)), std::vector<std::string>{"dhcp"});
     // A UB3 set record says "no Wi-Fi" and repeats the station MAC: neither is a change.
     const Bytes wifi = Sent(Family::Ub3, Wifi(), {Cmd("sta-dhcp", "1")});
-    EXPECT_EQ(ChangedFields(UnitFieldsOf(Family::Ub3, Wifi(), 0, m_codec),
-                            FieldsAsSent(Family::Ub3, wifi, m_codec)),
-              std::vector<std::string>{"sta-dhcp"});
+    EXPECT_EQ(Names(ChangedValues(Family::Ub3, Wifi(), wifi, m_codec)), std::vector<std::string>{"sta-dhcp"});
 }
 
 TEST_F(UnitEditTest, HexHidesEveryPassword) {

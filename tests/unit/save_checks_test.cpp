@@ -190,7 +190,7 @@ struct SaveCase {
     std::function<void(PanelValues&)> edit;
     // MSG_NONE: the SETT record of the unchanged panel with `patches` applied is sent.
     MessageId message = MSG_NONE;
-    int field = 0; // MSG_TEXT_NOT_STORABLE
+    FieldId field = FieldId::None; // MSG_TEXT_NOT_STORABLE
     std::vector<Patch> patches = {};
 };
 
@@ -238,8 +238,16 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
         {"port 65536 is not wrapped", [](PanelValues& p) { p.port.text = "65536"; }, m.portWrong},
         {"port without digits", [](PanelValues& p) { p.port.text = "http"; }, m.portWrong},
         {"port 70000 is not wrapped to 4464", [](PanelValues& p) { p.port.text = "70000"; }, m.portWrong},
-        {"port 5000", [](PanelValues& p) { p.port.text = "5000"; }, MSG_NONE, 0, {{62, {0x88, 0x13}}}},
-        {"port 65535", [](PanelValues& p) { p.port.text = "65535"; }, MSG_NONE, 0, {{62, {0xFF, 0xFF}}}},
+        {"port 5000",
+         [](PanelValues& p) { p.port.text = "5000"; },
+         MSG_NONE,
+         FieldId::None,
+         {{62, {0x88, 0x13}}}},
+        {"port 65535",
+         [](PanelValues& p) { p.port.text = "65535"; },
+         MSG_NONE,
+         FieldId::None,
+         {{62, {0xFF, 0xFF}}}},
         {"port 80 and letters is not read as 80", [](PanelValues& p) { p.port.text = " 80x"; }, m.portWrong},
         {"port -1 is not 65535", [](PanelValues& p) { p.port.text = "-1"; }, m.portWrong},
         {"port 1e3 is not 1", [](PanelValues& p) { p.port.text = "1e3"; }, m.portWrong},
@@ -255,7 +263,7 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
         {"MAC with hyphens",
          [](PanelValues& p) { p.mac.text = "0a-1b-2c-3d-4e-5f"; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{25, {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}}}},
         {"DHCP on",
          [](PanelValues& p) {
@@ -263,55 +271,56 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
              p.ip = p.netmask = p.gateway = 0;
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{12, Bytes(12, 0)}, {24, {1}}}},
         {"name of 30 characters is cut to 24",
          [](PanelValues& p) { p.name.text = THIRTY; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{64, F(THIRTY.substr(0, 24), 28)}}},
         {"relay host name",
          [](PanelValues& p) { p.relay1.text = "relay.example"; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{31, {1}}, {32, F("relay.example", 28)}, {92, {0, 0, 0, 0}}}},
         {"relay address 300.1.2.3 is not sent as 44.1.2.3",
-         [](PanelValues& p) { p.relay1.text = "300.1.2.3"; }, MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+         [](PanelValues& p) { p.relay1.text = "300.1.2.3"; }, MSG_RELAY_ADDRESS_MALFORMED, FieldId::Relay1},
         {"relay address with two dots", [](PanelValues& p) { p.relay1.text = "10.1.2"; },
-         MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+         MSG_RELAY_ADDRESS_MALFORMED, FieldId::Relay1},
         {"relay address of digits only", [](PanelValues& p) { p.relay1.text = "1234"; },
-         MSG_RELAY_ADDRESS_MALFORMED, IDC_RELAY1},
+         MSG_RELAY_ADDRESS_MALFORMED, FieldId::Relay1},
         {"relay address with a host name's digits",
          [](PanelValues& p) { p.relay1.text = "10.0.0.9.example"; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{31, {1}}, {32, F("10.0.0.9.example", 28)}, {92, {0, 0, 0, 0}}}},
         {"a disabled relay address is sent as the unit reported it",
          [](PanelValues& p) {
              p.relay1 = {"300.1.2.3", false};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{32, F("300.1.2.3", 28)}, {92, {44, 1, 2, 3}}}},
         {"relay address with a NUL", [](PanelValues& p) { p.relay1.text = std::string("relay\0x", 7); },
-         MSG_TEXT_HAS_NUL, IDC_RELAY1},
+         MSG_TEXT_HAS_NUL, FieldId::Relay1},
         // With DHCP off the unit takes these as its own address: none may cut it off.
-        {"address 0.0.0.0", [](PanelValues& p) { p.ip = 0; }, MSG_ADDRESS_RESERVED, IDC_IP},
-        {"address 255.255.255.255", [](PanelValues& p) { p.ip = 0xFFFFFFFF; }, MSG_ADDRESS_RESERVED, IDC_IP},
-        {"loopback address", [](PanelValues& p) { p.ip = 0x7F000001; }, MSG_ADDRESS_RESERVED, IDC_IP},
-        {"multicast address", [](PanelValues& p) { p.ip = 0xE0000001; }, MSG_ADDRESS_RESERVED, IDC_IP},
+        {"address 0.0.0.0", [](PanelValues& p) { p.ip = 0; }, MSG_ADDRESS_RESERVED, FieldId::Ip},
+        {"address 255.255.255.255", [](PanelValues& p) { p.ip = 0xFFFFFFFF; }, MSG_ADDRESS_RESERVED,
+         FieldId::Ip},
+        {"loopback address", [](PanelValues& p) { p.ip = 0x7F000001; }, MSG_ADDRESS_RESERVED, FieldId::Ip},
+        {"multicast address", [](PanelValues& p) { p.ip = 0xE0000001; }, MSG_ADDRESS_RESERVED, FieldId::Ip},
         {"the subnet's network address", [](PanelValues& p) { p.ip = 0xC0A80000; }, MSG_ADDRESS_IS_NETWORK,
-         IDC_IP},
+         FieldId::Ip},
         {"the subnet's broadcast address", [](PanelValues& p) { p.ip = 0xC0A800FF; },
-         MSG_ADDRESS_IS_BROADCAST, IDC_IP},
+         MSG_ADDRESS_IS_BROADCAST, FieldId::Ip},
         {"mask with gaps", [](PanelValues& p) { p.netmask = 0xFF00FF00; }, MSG_MASK_NOT_CONTIGUOUS,
-         IDC_NETMASK},
+         FieldId::Netmask},
         {"the mask is judged before the address",
          [](PanelValues& p) {
              p.netmask = 0xFF00FF00;
              p.ip = 0;
          },
-         MSG_MASK_NOT_CONTIGUOUS, IDC_NETMASK},
+         MSG_MASK_NOT_CONTIGUOUS, FieldId::Netmask},
         {"a wrong port before a wrong address",
          [](PanelValues& p) {
              p.port.text = "0";
@@ -321,7 +330,7 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
         {"a gateway outside the subnet is sent (the window asks first)",
          [](PanelValues& p) { p.gateway = 0x0A000001; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{20, {10, 0, 0, 1}}}},
         {"with DHCP on the zero addresses are not looked at",
          [](PanelValues& p) {
@@ -330,30 +339,30 @@ std::vector<SaveCase> CommonCases(const Messages& m) {
              p.netmask = 0xFF00FF00;
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{12, {0, 0, 0, 0, 255, 0, 255, 0}}, {24, {1}}}},
         {"relay address unstorable", [](PanelValues& p) { p.relay1.text = "relay" + std::string(EMOJI); },
-         MSG_TEXT_NOT_STORABLE, IDC_RELAY1},
+         MSG_TEXT_NOT_STORABLE, FieldId::Relay1},
         {"unstorable relay address before an empty name",
          [](PanelValues& p) {
              p.relay1.text = std::string(EMOJI);
              p.name.text.clear();
          },
-         MSG_TEXT_NOT_STORABLE, IDC_RELAY1},
+         MSG_TEXT_NOT_STORABLE, FieldId::Relay1},
         {"disabled relay address is sent as '?'",
          [](PanelValues& p) {
              p.relay1.text = "r" + std::string(EMOJI);
              p.relay1.editable = false;
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{31, {1}}, {32, F("r?", 28)}, {92, {0, 0, 0, 0}}}},
         {"no mode checked",
          [](PanelValues& p) {
              p.modeChecked = {false, false, false};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{60, {0}}}},
     };
 }
@@ -373,23 +382,23 @@ const std::vector<SaveCase> UB_CASES = Concat(
              p.modeChecked = {false, false, true};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{60, {2}}}},
         {"client button wins",
          [](PanelValues& p) {
              p.modeChecked = {true, true, true};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{60, {0}}}},
         {"a second relay address equal to the first is not looked at",
          [](PanelValues& p) { p.relay2.text = p.relay1.text; }},
         {"name unstorable", [](PanelValues& p) { p.name.text = std::string(EMOJI); }, MSG_TEXT_NOT_STORABLE,
-         IDC_NAME},
+         FieldId::Name},
         {"Korean name in CP949 is cut on a character boundary",
          [](PanelValues& p) { p.name.text = "A" + KOREAN_12; },
          MSG_NONE,
-         0,
+         FieldId::None,
          // 'A' and 11 whole characters (23 bytes) fit the 24 bytes; the 12th would be cut in half.
          {{64,
            [] {
@@ -426,7 +435,7 @@ const std::vector<SaveCase> UB2_CASES = Concat(
              p.relay2.text = "RELAY.example";
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{31, {1}},
           {32, F("relay.example", 28)},
           {61, {1}},
@@ -436,10 +445,10 @@ const std::vector<SaveCase> UB2_CASES = Concat(
         {"empty second relay address",
          [](PanelValues& p) { p.relay2.text.clear(); },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{128, Bytes(9, 0)}, {184, {0, 0, 0, 0}}}},
         {"second relay address unstorable", [](PanelValues& p) { p.relay2.text = std::string(EMOJI); },
-         MSG_TEXT_NOT_STORABLE, IDC_RELAY2},
+         MSG_TEXT_NOT_STORABLE, FieldId::Relay2},
         {"mode is client whatever is checked",
          [](PanelValues& p) {
              p.modeChecked = {false, false, true};
@@ -447,7 +456,7 @@ const std::vector<SaveCase> UB2_CASES = Concat(
         {"the disabled name is sent as '?' where the code page lacks a character",
          [](PanelValues& p) { p.name.text = "N" + std::string(EMOJI); },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{64, F("N?", 28)}}},
         {"the company word whatever the panel holds", [](PanelValues& p) { p.companyId.text = "other"; }},
     });
@@ -462,18 +471,18 @@ const std::vector<SaveCase> UB3_CASES = Concat(
              p.modeChecked = {false, false, true};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{60, {2}}}},
         {"a second relay address is not looked at", [](PanelValues& p) { p.relay2.text = p.relay1.text; }},
         {"AP SSID of 20 characters is cut to 15",
          [](PanelValues& p) { p.apSsid.text = "abcdefghijklmnopqrst"; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{242, F("abcdefghijklmno", 16)}}},
         {"no authentication chosen",
          [](PanelValues& p) { p.apAuth = p.staAuth = -1; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{241, {0xFF}}, {275, {0xFF}}}},
         {"station DHCP on",
          [](PanelValues& p) {
@@ -481,51 +490,51 @@ const std::vector<SaveCase> UB3_CASES = Concat(
              p.staIp = p.staNetmask = p.staGateway = 0;
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{314, Bytes(12, 0)}, {326, {1}}}},
         {"AP and STA off",
          [](PanelValues& p) { p.apEnabled = p.staEnabled = false; },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{240, {0}}, {274, {0}}}},
         {"the station MAC goes out as stored", [](PanelValues& p) { p.staMac = "AA:BB:CC:DD:EE:FF"; }},
         {"AP SSID unstorable", [](PanelValues& p) { p.apSsid.text = std::string(EMOJI); },
-         MSG_TEXT_NOT_STORABLE, IDC_AP_SSID},
+         MSG_TEXT_NOT_STORABLE, FieldId::ApSsid},
         {"STA password unstorable", [](PanelValues& p) { p.staPassword.text = std::string(EMOJI); },
-         MSG_TEXT_NOT_STORABLE, IDC_STA_PASSWORD},
+         MSG_TEXT_NOT_STORABLE, FieldId::StaPassword},
         {"unstorable name before unstorable Wi-Fi",
          [](PanelValues& p) {
              p.name.text = std::string(EMOJI);
              p.apSsid.text = std::string(EMOJI);
          },
-         MSG_TEXT_NOT_STORABLE, IDC_NAME},
+         MSG_TEXT_NOT_STORABLE, FieldId::Name},
         {"disabled Wi-Fi block is sent as it stands",
          [](PanelValues& p) {
              p.apSsid = {"s" + std::string(EMOJI), false};
              p.staPassword = {"k", false};
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{242, F("s?", 16)}, {292, F("k", 16)}}},
         {"AP key with a NUL", [](PanelValues& p) { p.apPassword.text = std::string("ab\0cd", 5); },
-         MSG_TEXT_HAS_NUL, IDC_AP_PASSWORD},
+         MSG_TEXT_HAS_NUL, FieldId::ApPassword},
         {"station address is its subnet's broadcast address", [](PanelValues& p) { p.staIp = 0x0AFFFFFF; },
-         MSG_ADDRESS_IS_BROADCAST, IDC_STA_IP},
+         MSG_ADDRESS_IS_BROADCAST, FieldId::StaIp},
         {"station mask with gaps", [](PanelValues& p) { p.staNetmask = 0xFF00FF00; }, MSG_MASK_NOT_CONTIGUOUS,
-         IDC_STA_NETMASK},
+         FieldId::StaNetmask},
         {"the unit's own address before the station's",
          [](PanelValues& p) {
              p.ip = 0;
              p.staIp = 0;
          },
-         MSG_ADDRESS_RESERVED, IDC_IP},
+         MSG_ADDRESS_RESERVED, FieldId::Ip},
         {"station off: its addresses are sent as they stand",
          [](PanelValues& p) {
              p.staEnabled = false;
              p.staIp = 0;
          },
          MSG_NONE,
-         0,
+         FieldId::None,
          {{274, {0}}, {314, {0, 0, 0, 0}}}},
     });
 
@@ -580,7 +589,7 @@ TEST(DeviceSaveOther, KoreanTextsAreRefusedUnderAWesternCodePage) {
     panel.name.text = "펌프";
     const CheckOutcome out = BuildDeviceSave(Family::Ub, FindRecord(Family::Ub), panel, cp1252);
     ASSERT_TRUE(out.message.has_value());
-    EXPECT_EQ(*out.message, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_NAME, "CP1252", {}}));
+    EXPECT_EQ(*out.message, (CheckMessage{MSG_TEXT_NOT_STORABLE, FieldId::Name, "CP1252", {}}));
 }
 
 TEST(DeviceSaveOther, RelayServersGetNoSetRecord) {
@@ -643,7 +652,7 @@ TEST(RelaySave, ChangeTestLooksAtAddressesAndDhcpOnly) {
         if (c.changed)
             EXPECT_FALSE(m.has_value());
         else
-            EXPECT_EQ(m, (CheckMessage{MSG_NOTHING_CHANGED, 0, "", {}}));
+            EXPECT_EQ(m, (CheckMessage{MSG_NOTHING_CHANGED, FieldId::None, "", {}}));
     }
 }
 
@@ -697,26 +706,30 @@ TEST(RelaySave, StaticAddressesAUnitCannotTakeAreRefused) {
         const char* name;
         std::function<void(PanelValues&)> edit;
         MessageId message;
-        int field;
+        FieldId field;
         std::vector<std::string> values;
     } cases[] = {
-        {"a usable address", [](PanelValues&) {}, MSG_NONE, 0, {}},
+        {"a usable address", [](PanelValues&) {}, MSG_NONE, FieldId::None, {}},
         {"the network address",
          [](PanelValues& p) { p.ip = 0xC0A80000; },
          MSG_ADDRESS_IS_NETWORK,
-         IDC_IP,
+         FieldId::Ip,
          {"192.168.0.0", "255.255.255.0"}},
         {"a mask with gaps",
          [](PanelValues& p) { p.netmask = 0xFFFF00FF; },
          MSG_MASK_NOT_CONTIGUOUS,
-         IDC_NETMASK,
+         FieldId::Netmask,
          {"255.255.0.255"}},
         {"a loopback address",
          [](PanelValues& p) { p.ip = 0x7F000001; },
          MSG_ADDRESS_RESERVED,
-         IDC_IP,
+         FieldId::Ip,
          {"127.0.0.1"}},
-        {"DHCP on", [](PanelValues& p) { p.dhcp = true, p.ip = p.netmask = p.gateway = 0; }, MSG_NONE, 0, {}},
+        {"DHCP on",
+         [](PanelValues& p) { p.dhcp = true, p.ip = p.netmask = p.gateway = 0; },
+         MSG_NONE,
+         FieldId::None,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -740,8 +753,10 @@ TEST(GatewayQuestion, AskedForAStaticGatewayOutsideItsSubnet) {
     } cases[] = {
         {"relay server, gateway inside", Family::Relay, [](PanelValues&) {}, std::nullopt},
         {"relay server, gateway outside", Family::Relay, [](PanelValues& p) { p.gateway = 0xC0A80101; },
-         CheckMessage{
-             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_GATEWAY, "", {"192.168.1.1", "192.168.0.10", "255.255.255.0"}}},
+         CheckMessage{MSG_GATEWAY_OUTSIDE_CONFIRM,
+                      FieldId::Gateway,
+                      "",
+                      {"192.168.1.1", "192.168.0.10", "255.255.255.0"}}},
         {"no gateway at all", Family::Relay, [](PanelValues& p) { p.gateway = 0; }, std::nullopt},
         {"DHCP on", Family::Ub,
          [](PanelValues& p) {
@@ -750,11 +765,13 @@ TEST(GatewayQuestion, AskedForAStaticGatewayOutsideItsSubnet) {
          },
          std::nullopt},
         {"device, gateway outside", Family::Ub, [](PanelValues& p) { p.gateway = 0x0A000001; },
-         CheckMessage{
-             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_GATEWAY, "", {"10.0.0.1", "192.168.0.50", "255.255.255.0"}}},
+         CheckMessage{MSG_GATEWAY_OUTSIDE_CONFIRM,
+                      FieldId::Gateway,
+                      "",
+                      {"10.0.0.1", "192.168.0.50", "255.255.255.0"}}},
         {"station gateway outside", Family::Ub3, [](PanelValues& p) { p.staGateway = 0x0B000001; },
          CheckMessage{
-             MSG_GATEWAY_OUTSIDE_CONFIRM, IDC_STA_GATEWAY, "", {"11.0.0.1", "10.1.1.7", "255.0.0.0"}}},
+             MSG_GATEWAY_OUTSIDE_CONFIRM, FieldId::StaGateway, "", {"11.0.0.1", "10.1.1.7", "255.0.0.0"}}},
         {"station off", Family::Ub3,
          [](PanelValues& p) {
              p.staEnabled = false;
@@ -809,14 +826,14 @@ TEST(DevicePasswordPrompt, ComparesWithTheUnitsOwnPasswordExactly) {
         if (c.accepted)
             EXPECT_FALSE(m.has_value());
         else
-            EXPECT_EQ(m, (CheckMessage{MSG_DEVICE_PASSWORD_WRONG, 0, "", {}}));
+            EXPECT_EQ(m, (CheckMessage{MSG_DEVICE_PASSWORD_WRONG, FieldId::None, "", {}}));
     }
 }
 
 // ---- Change Password --------------------------------------------------------------------
 
 TEST(ChangePassword, OnlyFamiliesWithAPassword) {
-    EXPECT_EQ(CheckPasswordFamily(Family::Relay), (CheckMessage{MSG_SELECT_DEVICE, 0, "", {}}));
+    EXPECT_EQ(CheckPasswordFamily(Family::Relay), (CheckMessage{MSG_SELECT_DEVICE, FieldId::None, "", {}}));
     for (Family f : {Family::Ub, Family::Ub2, Family::Ub3})
         EXPECT_FALSE(CheckPasswordFamily(f).has_value());
 }
@@ -856,7 +873,7 @@ TEST(ChangePassword, DialogChecksInOrder) {
         ASSERT_TRUE(m.has_value());
         EXPECT_EQ(m->id, c.message);
         if (c.message == MSG_TEXT_NOT_STORABLE) {
-            EXPECT_EQ(*m, (CheckMessage{MSG_TEXT_NOT_STORABLE, IDC_CHPASS_NEW, "CP949", {}}));
+            EXPECT_EQ(*m, (CheckMessage{MSG_TEXT_NOT_STORABLE, FieldId::Password, "CP949", {}}));
         }
     }
 }
