@@ -147,7 +147,7 @@ const std::vector<At> UB_UNIT_1 = {
 };
 
 TEST(SimOptions, DeviceUnitsFromTheCommandLine) {
-    const TempFile json(R"([{"companyId": "Acme Corp", "Relay2": "10.0.0.5", "PORT": 80}])");
+    const TempFile json(R"([{"company-id": "Acme Corp", "Relay2": "10.0.0.5", "PORT": 80}])");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -178,7 +178,7 @@ TEST(SimOptions, DeviceUnitsFromTheCommandLine) {
          3},
         {"described UB2 unit",
          {"--family", "ub2", "--unit",
-          "mac=00:1a:2b:3c:4d:5e,dhcp=1,relay1=relay.example,relay2=10.0.0.5,companyid=acme,mode=server,"
+          "mac=00:1a:2b:3c:4d:5e,dhcp=1,relay1=relay.example,relay2=10.0.0.5,company-id=acme,mode=server,"
           "port=80,name=Hall,password=pw"},
          Family::Ub2,
          Record(188, {{0, Text("find")},
@@ -197,9 +197,9 @@ TEST(SimOptions, DeviceUnitsFromTheCommandLine) {
          1},
         {"described UB3 unit, keys in any letter case",
          {"--family", "ub3", "--unit",
-          "Wifi=0,apEnabled=1,apauth=none,apssid=A,appassword=B,staenabled=0,staAuth=7,stassid=C,"
-          "stapassword=D,stamac=02:aa:bb:cc:dd:ee,staip=192.168.5.5,stanetmask=255.255.255.0,"
-          "stagateway=192.168.5.1,stadhcp=1,mode=standalone,port=65535"},
+          "Wifi=0,AP=1,ap-auth=none,ap-ssid=A,ap-password=B,sta=0,Sta-Auth=7,sta-ssid=C,"
+          "sta-password=D,sta-mac=02:aa:bb:cc:dd:ee,sta-ip=192.168.5.5,sta-netmask=255.255.255.0,"
+          "sta-gateway=192.168.5.1,sta-dhcp=1,mode=standalone,port=65535"},
          Family::Ub3,
          Record(334, UB_UNIT_1 + std::vector<At>{{60, Hex("01")},
                                                  {62, Hex("ffff")},
@@ -227,7 +227,7 @@ TEST(SimOptions, DeviceUnitsFromTheCommandLine) {
          1},
         {"device texts in a code page, cut after a whole character that fits the field",
          {"--family", "ub3", "--codepage", "CP949", "--unit",
-          "name=한글이름,relay1=서버,password=비밀,apssid=가나다라마바사아자"},
+          "name=한글이름,relay1=서버,password=비밀,ap-ssid=가나다라마바사아자"},
          Family::Ub3,
          Record(334, UB_UNIT_1 + std::vector<At>{{32, Hex("bcadb9f6 000000000000")}, // over "10.0.0.250"
                                                  {64, Hex("c7d1b1dbc0ccb8a7")},
@@ -315,8 +315,8 @@ TEST(SimOptions, PasswordsAreBlankedOutOfTheCommandLine) {
         std::vector<std::string> args;
         std::vector<std::string> masked;
     } cases[] = {
-        {{"--unit", "name=a,password=s3cret,appassword=k,StaPassword=kk,stassid=net"},
-         {"--unit", "name=a,password=******,appassword=*,StaPassword=**,stassid=net"}},
+        {{"--unit", "name=a,password=s3cret,ap-password=k,Sta-Password=kk,sta-ssid=net"},
+         {"--unit", "name=a,password=******,ap-password=*,Sta-Password=**,sta-ssid=net"}},
         {{"--family", "ub", "--unit", "password=", "--unit", "password=x=y,mac=02:00:00:00:00:01"},
          {"--family", "ub", "--unit", "password=", "--unit", "password=***,mac=02:00:00:00:00:01"}},
         // Only values of --unit are unit fields.
@@ -344,14 +344,14 @@ TEST(SimOptions, RefusedWithAMessageSayingWhy) {
         const char* message;
     } cases[] = {
         {{"--unit", "relay2=10.0.0.5"}, "unit 1: field 'relay2' is not used by relay units"},
-        {{"--family", "ub", "--unit", "name=a", "--unit", "companyid=x"},
-         "unit 2: field 'companyid' is not used by ub units"},
+        {{"--family", "ub", "--unit", "name=a", "--unit", "company-id=x"},
+         "unit 2: field 'company-id' is not used by ub units"},
         {{"--family", "ub2", "--unit", "wifi=1"}, "field 'wifi' is not used by ub2 units"},
         {{"--unit", "password=x"}, "field 'password' is not used by relay units"},
         {{"--family", "ub", "--unit", "port=65536"}, "bad value for port: '65536'"},
         {{"--family", "ub", "--unit", "mode=turbo"}, "bad value for mode: 'turbo'"},
-        {{"--family", "ub3", "--unit", "apauth=wpa3"}, "bad value for apauth: 'wpa3'"},
-        {{"--family", "ub3", "--unit", "stamac=02:00"}, "bad value for stamac"},
+        {{"--family", "ub3", "--unit", "ap-auth=wpa3"}, "bad value for ap-auth: 'wpa3'"},
+        {{"--family", "ub3", "--unit", "sta-mac=02:00"}, "bad value for sta-mac"},
         {{"--flood", "10001"}, "bad --flood '10001' (0 to 10000)"},
         {{"--flood"}, "option --flood needs a value"},
         {{"--flood-rate", "20001"}, "bad --flood-rate '20001' (0 to 20000)"},

@@ -442,7 +442,7 @@ std::string ReadFile(const std::string& path) {
 TEST(SimProgram, DevicesAnswerAndNoPasswordShowsOutsideTheWire) {
     const std::string log = TempPath();
     CUnitSimProcess sim({"--family", "ub3", "--count", "5", "--bind", "127.0.0.1", "--log", log, "--unit",
-                         "password=pw-s3cret,appassword=ap-s3cret,stapassword=sta-s3cret"});
+                         "password=pw-s3cret,ap-password=ap-s3cret,sta-password=sta-s3cret"});
     ASSERT_EQ(sim.ReadLine(), "unit-sim: 6 ub3 unit(s) on 127.0.0.1:4734");
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(sim.Pid()) + "/cmdline").find("s3cret"), std::string::npos);
 

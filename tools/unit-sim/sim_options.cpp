@@ -336,13 +336,13 @@ Options:
                     devices also:
                       relay1=TEXT  port=0..65535  password=TEXT
                       mode=client|standalone|server|BYTE
-                    ub2 also: relay2=TEXT  companyid=TEXT
-                    ub3 also: wifi=0|1  apenabled=0|1
-                      apauth=wpa2|wpa|wep|none|BYTE
-                      apssid=TEXT  appassword=TEXT  staenabled=0|1
-                      staauth=wpa2|wpa|wep|none|BYTE  stassid=TEXT
-                      stapassword=TEXT  stamac=MAC  staip=A.B.C.D
-                      stanetmask=A.B.C.D  stagateway=A.B.C.D  stadhcp=0|1
+                    ub2 also: relay2=TEXT  company-id=TEXT
+                    ub3 also: wifi=0|1  ap=0|1
+                      ap-auth=wpa2|wpa|wep|none|BYTE
+                      ap-ssid=TEXT  ap-password=TEXT  sta=0|1
+                      sta-auth=wpa2|wpa|wep|none|BYTE  sta-ssid=TEXT
+                      sta-password=TEXT  sta-mac=MAC  sta-ip=A.B.C.D
+                      sta-netmask=A.B.C.D  sta-gateway=A.B.C.D  sta-dhcp=0|1
                     Missing keys take the generated unit's values for that
                     position. Repeatable. A value cannot hold a comma here.
                     Password values are blanked out of the process's command

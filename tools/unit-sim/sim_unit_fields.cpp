@@ -1,5 +1,6 @@
 #include "sim_unit_fields.h"
 
+#include "core/field_table.h"
 #include "core/formats.h"
 #include "core/value_parsers.h"
 
@@ -104,133 +105,136 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
     return true;
 }
 
-enum FieldFamilies : unsigned {
-    ALL = 0xF,
-    DEVICES = 0xE,
-    UB2_ONLY = 1u << static_cast<int>(Family::Ub2),
-    UB3_ONLY = 1u << static_cast<int>(Family::Ub3),
-};
-
-struct FieldKey {
-    const char* key;
-    unsigned families;
-};
-
-constexpr FieldKey FIELD_KEYS[] = {
-    {"mac", ALL},
-    {"ip", ALL},
-    {"gateway", ALL},
-    {"netmask", ALL},
-    {"name", ALL},
-    {"dhcp", ALL},
-    {"relay1", DEVICES},
-    {"mode", DEVICES},
-    {"port", DEVICES},
-    {"password", DEVICES},
-    {"relay2", UB2_ONLY},
-    {"companyid", UB2_ONLY},
-    {"apenabled", UB3_ONLY},
-    {"apauth", UB3_ONLY},
-    {"apssid", UB3_ONLY},
-    {"appassword", UB3_ONLY},
-    {"staenabled", UB3_ONLY},
-    {"staauth", UB3_ONLY},
-    {"stassid", UB3_ONLY},
-    {"stapassword", UB3_ONLY},
-    {"stamac", UB3_ONLY},
-    {"staip", UB3_ONLY},
-    {"stanetmask", UB3_ONLY},
-    {"stagateway", UB3_ONLY},
-    {"stadhcp", UB3_ONLY},
-    {"wifi", UB3_ONLY},
-};
+// Any family's field of that name (in any letter case).
+const FieldSpec* AnyField(std::string_view key) {
+    const std::string k = Lower(key);
+    for (Family f : ALL_FAMILIES)
+        if (const FieldSpec* spec = FindField(f, k))
+            return spec;
+    return nullptr;
+}
 
 std::string KnownKeys() {
     std::string out;
-    for (const FieldKey& f : FIELD_KEYS)
-        out += (out.empty() ? "" : ", ") + std::string(f.key);
+    for (FieldId id : FIELD_ORDER)
+        out += (out.empty() ? "" : ", ") + std::string(FieldName(id));
     return out;
+}
+
+// Where the simulated unit keeps a field, by kind.
+std::string* TextOf(SimUnit& u, FieldId id) {
+    switch (id) {
+    case FieldId::Name:
+        return &u.name;
+    case FieldId::Relay1:
+        return &u.relay1;
+    case FieldId::Relay2:
+        return &u.relay2;
+    case FieldId::CompanyId:
+        return &u.companyId;
+    case FieldId::Password:
+        return &u.password;
+    case FieldId::ApSsid:
+        return &u.apSsid;
+    case FieldId::ApPassword:
+        return &u.apPassword;
+    case FieldId::StaSsid:
+        return &u.staSsid;
+    case FieldId::StaPassword:
+        return &u.staPassword;
+    default:
+        return nullptr;
+    }
+}
+
+std::array<std::uint8_t, 4>* AddressOf(SimUnit& u, FieldId id) {
+    switch (id) {
+    case FieldId::Ip:
+        return &u.ip;
+    case FieldId::Netmask:
+        return &u.netmask;
+    case FieldId::Gateway:
+        return &u.gateway;
+    case FieldId::StaIp:
+        return &u.staIp;
+    case FieldId::StaNetmask:
+        return &u.staNetmask;
+    case FieldId::StaGateway:
+        return &u.staGateway;
+    default:
+        return nullptr;
+    }
+}
+
+std::uint8_t* ByteOf(SimUnit& u, FieldId id) {
+    switch (id) {
+    case FieldId::Dhcp:
+        return &u.dhcp;
+    case FieldId::Mode:
+        return &u.mode;
+    case FieldId::Wifi:
+        return &u.wifiSupported;
+    case FieldId::Ap:
+        return &u.apEnabled;
+    case FieldId::ApAuth:
+        return &u.apAuth;
+    case FieldId::Sta:
+        return &u.staEnabled;
+    case FieldId::StaAuth:
+        return &u.staAuth;
+    case FieldId::StaDhcp:
+        return &u.staDhcp;
+    default:
+        return nullptr;
+    }
+}
+
+bool ParseValue(SimUnit& unit, const FieldSpec& f, std::string_view value) {
+    static constexpr std::array<std::string_view, 3> MODES = {"client", "standalone", "server"};
+    static constexpr std::array<std::string_view, 4> AUTHS = {"wpa2", "wpa", "wep", "none"};
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::Secret:
+        *TextOf(unit, f.id) = value;
+        return true;
+    case FieldKind::Ipv4:
+        return ParseIpv4(value, *AddressOf(unit, f.id));
+    case FieldKind::Mac:
+        return ParseMac(value, f.id == FieldId::Mac ? unit.mac : unit.staMac);
+    case FieldKind::Port:
+        return ParsePort(value, unit.port);
+    case FieldKind::Flag:
+        return ParseFlag(value, *ByteOf(unit, f.id));
+    case FieldKind::Mode:
+        return ParseNamedByte(value, MODES, *ByteOf(unit, f.id));
+    case FieldKind::Auth:
+        return ParseNamedByte(value, AUTHS, *ByteOf(unit, f.id));
+    }
+    return false;
 }
 
 } // namespace
 
 bool IsUnitFieldOf(Family family, std::string_view key) {
-    const std::string k = Lower(key);
-    for (const FieldKey& f : FIELD_KEYS)
-        if (k == f.key)
-            return (f.families & (1u << static_cast<int>(family))) != 0;
-    return false;
+    return FindField(family, Lower(key)) != nullptr;
 }
 
 bool IsSecretUnitField(std::string_view key) {
-    const std::string k = Lower(key);
-    return k == "password" || k == "appassword" || k == "stapassword";
+    const FieldSpec* spec = AnyField(key);
+    return spec && spec->kind == FieldKind::Secret;
 }
 
 bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error) {
-    static constexpr std::array<std::string_view, 3> MODES = {"client", "standalone", "server"};
-    static constexpr std::array<std::string_view, 4> AUTHS = {"wpa2", "wpa", "wep", "none"};
-    const std::string k = Lower(key);
-    bool ok = true;
-    if (k == "mac")
-        ok = ParseMac(value, unit.mac);
-    else if (k == "ip")
-        ok = ParseIpv4(value, unit.ip);
-    else if (k == "gateway")
-        ok = ParseIpv4(value, unit.gateway);
-    else if (k == "netmask")
-        ok = ParseIpv4(value, unit.netmask);
-    else if (k == "name")
-        unit.name = value;
-    else if (k == "dhcp")
-        ok = ParseFlag(value, unit.dhcp);
-    else if (k == "relay1")
-        unit.relay1 = value;
-    else if (k == "mode")
-        ok = ParseNamedByte(value, MODES, unit.mode);
-    else if (k == "port")
-        ok = ParsePort(value, unit.port);
-    else if (k == "password")
-        unit.password = value;
-    else if (k == "relay2")
-        unit.relay2 = value;
-    else if (k == "companyid")
-        unit.companyId = value;
-    else if (k == "apenabled")
-        ok = ParseFlag(value, unit.apEnabled);
-    else if (k == "apauth")
-        ok = ParseNamedByte(value, AUTHS, unit.apAuth);
-    else if (k == "apssid")
-        unit.apSsid = value;
-    else if (k == "appassword")
-        unit.apPassword = value;
-    else if (k == "staenabled")
-        ok = ParseFlag(value, unit.staEnabled);
-    else if (k == "staauth")
-        ok = ParseNamedByte(value, AUTHS, unit.staAuth);
-    else if (k == "stassid")
-        unit.staSsid = value;
-    else if (k == "stapassword")
-        unit.staPassword = value;
-    else if (k == "stamac")
-        ok = ParseMac(value, unit.staMac);
-    else if (k == "staip")
-        ok = ParseIpv4(value, unit.staIp);
-    else if (k == "stanetmask")
-        ok = ParseIpv4(value, unit.staNetmask);
-    else if (k == "stagateway")
-        ok = ParseIpv4(value, unit.staGateway);
-    else if (k == "stadhcp")
-        ok = ParseFlag(value, unit.staDhcp);
-    else if (k == "wifi")
-        ok = ParseFlag(value, unit.wifiSupported);
-    else {
+    const FieldSpec* spec = AnyField(key);
+    if (!spec) {
         error = "unknown unit field '" + std::string(key) + "' (known: " + KnownKeys() + ")";
         return false;
     }
-    if (!ok)
+    if (!ParseValue(unit, *spec, value)) {
         error = "bad value for " + std::string(key) + ": '" + std::string(value) + "'";
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 bool ApplyUnitFields(SimUnit& unit, const UnitFields& fields, std::string& error) {

@@ -12,11 +12,12 @@ namespace orv::sim {
 
 using UnitFields = std::vector<std::pair<std::string, std::string>>;
 
-// Keys, in any letter case: mac, ip, gateway, netmask, name, dhcp for every family; relay1,
-// mode, port, password for the devices; relay2 and companyid for UB2; apenabled, apauth,
-// apssid, appassword, staenabled, staauth, stassid, stapassword, stamac, staip, stanetmask,
-// stagateway, stadhcp and wifi for UB3. Flags take 0/1, true/false or any byte value;
-// mode also client/standalone/server; the authentications also wpa2/wpa/wep/none.
+// Keys, in any letter case, are the fields' names as orvanta and the export use them: mac,
+// ip, gateway, netmask, name, dhcp for every family; relay1, mode, port, password for the
+// devices; relay2 and company-id for UB2; wifi, ap, ap-auth, ap-ssid, ap-password, sta,
+// sta-auth, sta-ssid, sta-password, sta-mac, sta-ip, sta-netmask, sta-gateway, sta-dhcp for
+// UB3. Flags take 0/1, true/false or any byte value; mode also client/standalone/server; the
+// authentications also wpa2/wpa/wep/none.
 // On failure `error` says which key or value is wrong and `unit` may be partly changed.
 bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error);
 // Whether units of the family have the field; false also for an unknown key.
