@@ -1,10 +1,12 @@
 // The detail panel under the list: what the selected unit reports, and the DHCP box.
 #include "core/control_ids.h"
+#include "core/edit_rules.h"
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
+#include "gui/panel_reader.h"
 #include "gui/wifi_panel.h"
 #include "platform/string_table.h"
 
@@ -17,9 +19,8 @@ namespace orv {
 namespace {
 constexpr std::array<int, 3> ADDRESS_FIELDS = {IDC_IP, IDC_NETMASK, IDC_GATEWAY};
 
-// The mode buttons, the label of the first relay address and whether it and the port can
-// be edited, for the mode a unit of the family reports. An unknown mode leaves them as
-// they are.
+// The mode buttons and the label of the first relay address for the mode a unit of the
+// family reports. An unknown mode leaves them as they are.
 void ShowModeOf(CDialogBase& w, const FamilyProfile& p, std::uint8_t mode) {
     const MessageId label = ModeLabel(p, mode);
     if (label == MSG_NONE)
@@ -27,8 +28,6 @@ void ShowModeOf(CDialogBase& w, const FamilyProfile& p, std::uint8_t mode) {
     w.SetControlText(IDC_RELAY1_LABEL, LoadString(label));
     for (const ModeView& view : MODE_VIEWS)
         w.SetCheck(view.button, view.button == MODE_VIEWS[mode].button);
-    w.EnableControl(IDC_RELAY1, MODE_VIEWS[mode].relayEditable);
-    w.EnableControl(IDC_PORT, MODE_VIEWS[mode].relayEditable);
 }
 } // namespace
 
@@ -64,9 +63,18 @@ void CZRDetectorDlg::SetAddressFields(Family f, const std::uint8_t* r) {
     SetIpField(IDC_GATEWAY, Ipv4Value({r + l.gateway, 4}));
 }
 
-void CZRDetectorDlg::EnableAddressFields(bool enable) {
-    for (int id : ADDRESS_FIELDS)
-        EnableControl(id, enable);
+void CZRDetectorDlg::ApplyEditRules(FieldId gate) {
+    const Family f = ShownFamily();
+    const std::uint8_t* r = SelectedRecord(f);
+    const auto record =
+        r ? std::span<const std::uint8_t>(r, Info(f).recordSize) : std::span<const std::uint8_t>();
+    const PanelValues panel = ReadPanel(*this);
+    for (const FieldSpec& field : FieldsOf(f)) {
+        if (field.gate == FieldId::None || !field.editable || (gate != FieldId::None && field.gate != gate))
+            continue;
+        if (const int id = ControlOf(field.id))
+            EnableControl(id, Editable(f, record, panel, field.id));
+    }
 }
 
 void CZRDetectorDlg::RecordShownValues() {
@@ -102,6 +110,7 @@ void CZRDetectorDlg::OnBnClickedStaDhcp() {
     // Without a record there is nothing to restore.
     m_wifiPanel->OnStationDhcpClicked(r ? std::span<const std::uint8_t>(r, Profile(f).info.recordSize)
                                         : std::span<const std::uint8_t>());
+    ApplyEditRules(FieldId::StaDhcp);
 }
 
 void CZRDetectorDlg::OnLvnItemchangedList(int row) {
@@ -136,7 +145,7 @@ void CZRDetectorDlg::FillFromRelayTable() {
         const bool dhcp = r[l.dhcp] == 1;
         SetCheck(IDC_DHCP, dhcp);
         m_shownDhcp = dhcp ? 1 : 0;
-        EnableAddressFields(!dhcp);
+        ApplyEditRules();
     }
     RecordShownValues();
 }
@@ -154,8 +163,6 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
     // Erased device storage reads FF FF: the texts read empty (the accessors see to that),
     // and the stored answer stays as it came.
     const std::span<const std::uint8_t> r(stored, p.info.recordSize);
-    if (p.hasWifi)
-        EnableWifiBlock(ub::WifiSupported(r));
     SetAddressFields(f, r.data());
     SetControlText(IDC_MAC, QString::fromStdString(MacText(ub::Mac(r), true)));
     SetControlText(IDC_RELAY1, DeviceText(ub::Relay1Addr(r)));
@@ -169,22 +176,20 @@ void CZRDetectorDlg::FillFromDeviceTable(Family f) {
     if (p.hasWifi)
         m_wifiPanel->Fill(r);
 
-    const bool dhcp = ub::DhcpOn(r);
-    SetCheck(IDC_DHCP, dhcp);
-    EnableAddressFields(!dhcp);
+    SetCheck(IDC_DHCP, ub::DhcpOn(r));
     ShowModeOf(*this, p, ub::Mode(r));
+    ApplyEditRules();
     RecordShownValues();
 }
 
 void CZRDetectorDlg::OnBnClickedDhcp() {
+    ApplyEditRules(FieldId::Dhcp);
     if (IsChecked(IDC_DHCP)) {
-        EnableAddressFields(false);
         for (int id : ADDRESS_FIELDS)
             SetIpField(id, 0);
         ClearAddressHints(); // the DHCP server gives the addresses
         return;
     }
-    EnableAddressFields(true);
     for (Family f : ALL_FAMILIES) {
         if (!FamilyChecked(f))
             continue;

@@ -78,11 +78,10 @@ void CZRDetectorDlg::OnBnClickedFamilyUb3() {
 void CZRDetectorDlg::OnBnClickedMode(int button) {
     if (!IsChecked(button))
         return;
+    ApplyEditRules(FieldId::Mode);
     for (const ModeView& mode : MODE_VIEWS) {
         if (mode.button != button)
             continue;
-        EnableControl(IDC_RELAY1, mode.relayEditable);
-        EnableControl(IDC_PORT, mode.relayEditable);
         SetControlText(IDC_RELAY1_LABEL, LoadString(mode.relay1Label));
     }
 }

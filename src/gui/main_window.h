@@ -5,6 +5,7 @@
 #include "core/adapters.h"
 #include "core/device_table.h"
 #include "core/families.h"
+#include "core/field_table.h"
 #include "core/text_codec.h"
 #include "engine/engine.h"
 #include "gui/dialog_base.h"
@@ -194,7 +195,9 @@ private:
     // Record m_selectedRow of the family's table, or nullptr when there is no such record.
     const std::uint8_t* SelectedRecord(Family f) const;
     void SetAddressFields(Family f, const std::uint8_t* record);
-    void EnableAddressFields(bool enable);
+    // Switches the controls of the fields the edit rules gate (those of `gate` only, or
+    // all) as the rules say for the selected unit and the panel as it stands.
+    void ApplyEditRules(FieldId gate = FieldId::None);
     void RecordShownValues();
 
     void SaveRelayServer();

@@ -65,13 +65,7 @@ void CWifiPanel::Fill(std::span<const std::uint8_t> r) {
     m_dialog.controlAs<QComboBox>(IDC_STA_AUTH)->setCurrentIndex(authIndex(ub::StaAuth(r)));
     SetStationAddresses(r);
     m_dialog.SetControlText(IDC_STA_MAC, QString::fromStdString(MacText(ub::StaMac(r), true)));
-    // Station controls follow the station mode even when the device reports no Wi-Fi.
-    const bool staDhcp = ub::StaDhcp(r);
-    m_dialog.SetCheck(IDC_STA_DHCP, staDhcp);
-    const bool station = ub::StaEnabled(r);
-    m_dialog.EnableControl(IDC_STA_DHCP, station);
-    for (int id : STATION_ADDRESS)
-        m_dialog.EnableControl(id, station && !staDhcp);
+    m_dialog.SetCheck(IDC_STA_DHCP, ub::StaDhcp(r));
 }
 
 void CWifiPanel::OnStationModeClicked() {
@@ -83,14 +77,10 @@ void CWifiPanel::OnStationModeClicked() {
 
 void CWifiPanel::OnStationDhcpClicked(std::span<const std::uint8_t> record) {
     if (m_dialog.IsChecked(IDC_STA_DHCP)) {
-        for (int id : STATION_ADDRESS) {
-            m_dialog.EnableControl(id, false);
+        for (int id : STATION_ADDRESS)
             SetIp(m_dialog, id, 0);
-        }
         return;
     }
-    for (int id : STATION_ADDRESS)
-        m_dialog.EnableControl(id, true);
     if (!record.empty())
         SetStationAddresses(record);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Wi-Fi AP/STA panel of the UB3 family: filled from a unit's record, emptied, turned
-// on and off as a block, and its station controls following station mode and DHCP.
+// on and off as a block, and its station controls following station mode and DHCP (which
+// of them can be edited after a fill or a DHCP click, the window's edit rules decide).
 #include <cstdint>
 #include <span>
 
@@ -19,8 +20,8 @@ public:
     void Fill(std::span<const std::uint8_t> record);
     // Station mode opens the station addresses and DHCP (station DHCP is not consulted).
     void OnStationModeClicked();
-    // Station DHCP on empties and locks the station addresses; off opens them and restores
-    // what `record` reported, when there is one.
+    // Station DHCP on empties the station addresses; off restores what `record` reported,
+    // when there is one.
     void OnStationDhcpClicked(std::span<const std::uint8_t> record);
 
 private:
