@@ -113,7 +113,8 @@ constexpr Entry TEXTS[] = {
      "                     family on one adapter, to a MAC no single unit can own\n"
      "                     (zero, broadcast, multicast), or with a gateway outside the\n"
      "                     subnet; it never chooses between families or adapters\n"
-     "  --confirm-wait MS  wait before the confirming search (default 5000)\n"
+     "  --confirm-wait MS  how long the unit may take to report what was sent; it is\n"
+     "                     searched for every 0.5 s from 1 s after the send (default 5000)\n"
      "  --password-stdin   read passwords from standard input, one line each: device\n"
      "                     password, then AP, then STA password\n"
      "  --family, --adapter, --wait, --retries as for list\n",
@@ -141,7 +142,8 @@ constexpr Entry TEXTS[] = {
      "  --force            한 어댑터의 한 장비 종류에서 서로 다른 응답 2개가 온 MAC,\n"
      "                     장비 한 대가 가질 수 없는 MAC (0, 브로드캐스트, 멀티캐스트),\n"
      "                     서브넷 밖의 게이트웨이에도 보냄. 장비 종류나 어댑터는 고르지 않음\n"
-     "  --confirm-wait MS  확인 검색 전 대기 시간 (기본 5000)\n"
+     "  --confirm-wait MS  장비가 보낸 값을 알려 올 때까지 기다리는 시간. 보낸 뒤 1초부터\n"
+     "                     0.5초마다 다시 검색함 (기본 5000)\n"
      "  --password-stdin   표준 입력에서 한 줄씩 비밀번호를 읽음: 장비 비밀번호,\n"
      "                     AP, STA 비밀번호 순서\n"
      "  --family, --adapter, --wait, --retries 는 list와 같음\n"},

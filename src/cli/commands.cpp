@@ -12,13 +12,13 @@
 #include "core/save_checks.h"
 #include "core/save_confirm.h"
 #include "core/ub_records.h"
-#include "platform/arp_flush.h"
+#include "engine/save_job.h"
 #include "platform/instance_guard.h"
 #include "platform/settings.h"
-#include "platform/sleep.h"
 #include "platform/string_table.h"
 #include "platform/ui_language.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -232,21 +232,50 @@ bool GatewayAllowed(const Options& o, const std::optional<CheckMessage>& questio
 
 // Sends on the adapter the unit answered on, waits as the window does and searches again:
 // the unit's fresh record, if it answered there.
-std::optional<Bytes> SendAndSearchAgain(const Options& o, CDiscovery& discovery, const FoundUnit& unit,
-                                        SendKind kind, const Bytes& datagram) {
-    StartArpFlush();
-    PlatformSleep(30);
-    discovery.Engine(unit.engine).Send(unit.family, kind, datagram);
-    std::cerr << Tr(Text::SentWaiting, {UnitMac(unit), std::to_string((o.confirmWaitMs + 999) / 1000)})
-              << '\n';
-    CDiscovery::Pause(o.confirmWaitMs);
-    const std::array<Family, 1> family{unit.family};
-    discovery.Search(family, o.waitMs, o.retries);
-    const auto mac = std::span(unit.record).subspan(Info(unit.family).macOffset).first<6>();
-    for (const FoundUnit& again : discovery.FindAll(mac, family))
-        if (again.engine == unit.engine)
-            return again.record;
-    return std::nullopt;
+// Sends the record to the unit through the adapter that found it and awaits the verdict:
+// searched again every half second from one second after the send, until the unit reports
+// what was sent or --confirm-wait has passed.
+SaveJobResult SaveAndConfirm(const Options& o, CDiscovery& discovery, const FoundUnit& unit, SendKind kind,
+                             const Bytes& datagram) {
+    SaveJobSpec spec;
+    spec.family = unit.family;
+    spec.kind = kind;
+    spec.before = unit.record;
+    spec.sent = datagram;
+    spec.confirmWaitMs = o.confirmWaitMs;
+    spec.answerWaitMs = o.waitMs;
+    CSaveJob job(discovery.Engine(unit.engine), std::move(spec));
+    QEventLoop loop;
+    QObject::connect(&job, &CSaveJob::progress, &loop, [&](SaveStage stage) {
+        if (stage == SaveStage::Waiting)
+            std::cerr << Tr(Text::SentWaiting,
+                            {UnitMac(unit), std::to_string((o.confirmWaitMs + 999) / 1000)})
+                      << '\n';
+    });
+    QObject::connect(&job, &CSaveJob::finished, &loop, &QEventLoop::quit);
+    job.Start();
+    loop.exec();
+    return job.Result();
+}
+
+// The verdict on stdout or stderr, as the exit status says.
+int ReportVerdict(const FoundUnit& unit, const SaveJobResult& result) {
+    const std::string mac = UnitMac(unit);
+    switch (result.confirmation.outcome) {
+    case SaveConfirmation::Outcome::Confirmed:
+        std::cout << Tr(Text::Confirmed, {mac}) << '\n' << std::flush;
+        return EXIT_OK;
+    case SaveConfirmation::Outcome::NotFound:
+        Error(Tr(Text::NotFoundAfterSave, {mac}));
+        return EXIT_NOT_CONFIRMED;
+    case SaveConfirmation::Outcome::Differs:
+        break;
+    }
+    std::string names;
+    for (const std::string& n : result.confirmation.differing)
+        names += (names.empty() ? "" : ", ") + n;
+    Error(Tr(Text::NotConfirmed, {mac, names}));
+    return EXIT_NOT_CONFIRMED;
 }
 
 // A JSON number as the text a person would have typed: whole numbers in digits, anything
@@ -512,22 +541,7 @@ int RunSet(const Options& o) {
                   << '\n';
         return EXIT_OK;
     }
-    const auto now = SendAndSearchAgain(o, *target->discovery, unit, kind, datagram);
-    const std::string mac = UnitMac(unit);
-    if (!now) {
-        Error(Tr(Text::NotFoundAfterSave, {mac}));
-        return EXIT_NOT_CONFIRMED;
-    }
-    const std::vector<std::string> missing = ConfirmSave(family, unit.record, datagram, *now).differing;
-    if (!missing.empty()) {
-        std::string names;
-        for (const std::string& n : missing)
-            names += (names.empty() ? "" : ", ") + n;
-        Error(Tr(Text::NotConfirmed, {mac, names}));
-        return EXIT_NOT_CONFIRMED;
-    }
-    std::cout << Tr(Text::Confirmed, {mac}) << '\n' << std::flush;
-    return EXIT_OK;
+    return ReportVerdict(unit, SaveAndConfirm(o, *target->discovery, unit, kind, datagram));
 }
 
 int RunPasswd(const Options& o) {
@@ -567,18 +581,7 @@ int RunPasswd(const Options& o) {
         std::cerr << Tr(Text::DryRun) << ' ' << Tr(Text::DryRunMasked) << '\n';
         return EXIT_OK;
     }
-    const auto now = SendAndSearchAgain(o, *target->discovery, unit, SendKind::Password, datagram);
-    const std::string mac = UnitMac(unit);
-    if (!now) {
-        Error(Tr(Text::NotFoundAfterSave, {mac}));
-        return EXIT_NOT_CONFIRMED;
-    }
-    if (ConfirmPasswordChange(datagram, *now).outcome != SaveConfirmation::Outcome::Confirmed) {
-        Error(Tr(Text::NotConfirmed, {mac, "password"}));
-        return EXIT_NOT_CONFIRMED;
-    }
-    std::cout << Tr(Text::Confirmed, {mac}) << '\n' << std::flush;
-    return EXIT_OK;
+    return ReportVerdict(unit, SaveAndConfirm(o, *target->discovery, unit, SendKind::Password, datagram));
 }
 
 } // namespace orv::cli

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/hand_off_queue.h"
 #include "engine/receiver.h"
+#include "engine/save_job.h"
 #include "platform/sleep.h"
 #include "platform/udp_socket.h"
 
@@ -904,6 +905,94 @@ private slots:
         QCOMPARE(fx.waits, std::vector<int>{});
         QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 0, 200)), QStringList{});
         QCOMPARE(fx.Take(), QStringList{});
+    }
+
+    // A save as one job: the record after the ARP flush, then searches until the unit
+    // reports what was sent (early), or the verdict on the last answer once the wait is over.
+    void saveJobJudgesTheUnitsAnswer_data() {
+        QTest::addColumn<int>("answer"); // 0 none, 1 as before, 2 as sent
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("differing");
+        QTest::newRow("took the settings") << 2 << int(SaveConfirmation::Outcome::Confirmed) << QStringList{};
+        QTest::newRow("kept the old ones")
+            << 1 << int(SaveConfirmation::Outcome::Differs) << QStringList{"name"};
+        QTest::newRow("silent") << 0 << int(SaveConfirmation::Outcome::NotFound) << QStringList{};
+    }
+    void saveJobJudgesTheUnitsAnswer() {
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, differing);
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        const Bytes before = UnitReply(Family::Ub, 7, "old-name");
+        const Bytes after = UnitReply(Family::Ub, 7, "new-name");
+        Bytes sett = after;
+        std::copy_n("SETT", 4, sett.begin());
+        std::swap(sett[62], sett[63]); // a set record carries the port least significant byte first
+        SaveJobSpec spec;
+        spec.family = Family::Ub;
+        spec.kind = SendKind::DeviceSet;
+        spec.before = before;
+        spec.sent = sett;
+        CSaveJob job(fx.engine, spec);
+        std::optional<SaveJobResult> result;
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        QCOMPARE(job.Stage(), SaveStage::Flushing);
+        // The unit gets exactly the record, then the family's search.
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(sett));
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
+        if (answer)
+            peer.Reply(answer == 2 ? after : before);
+        QVERIFY(WaitUntil([&] { return result.has_value(); }, 10000));
+        QVERIFY(result->sent);
+        QVERIFY(!result->cancelled);
+        QCOMPARE(int(result->confirmation.outcome), outcome);
+        QStringList names;
+        for (const std::string& n : result->confirmation.differing)
+            names << QString::fromStdString(n);
+        QCOMPARE(names, differing);
+        QCOMPARE(job.Stage(), SaveStage::Done);
+    }
+
+    void cancelledSaveJobSendsNothing() {
+        CUnitPeer peer(Family::Ub3);
+        CEngineFixture fx;
+        SaveJobSpec spec;
+        spec.family = Family::Ub3;
+        spec.before = UnitReply(Family::Ub3, 3);
+        spec.sent = Word("SETT", Info(Family::Ub3).recordSize);
+        CSaveJob job(fx.engine, spec);
+        std::optional<SaveJobResult> result;
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        job.Cancel();
+        QVERIFY(result && result->cancelled && !result->sent);
+        QCOMPARE(peer.NextBroadcast(500), std::optional<Bytes>());
+    }
+
+    void saveJobOfAPasswordJudgesThePassword() {
+        CUnitPeer peer(Family::Ub2);
+        CEngineFixture fx;
+        const Bytes before = UnitReply(Family::Ub2, 9);
+        Bytes pass = Word("PASS", Info(Family::Ub2).recordSize);
+        std::copy_n("n3w", 3, pass.begin() + 96);
+        Bytes after = before;
+        std::copy_n("n3w", 4, after.begin() + 96);
+        SaveJobSpec spec;
+        spec.family = Family::Ub2;
+        spec.kind = SendKind::Password;
+        spec.before = before;
+        spec.sent = pass;
+        CSaveJob job(fx.engine, spec);
+        std::optional<SaveJobResult> result;
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(pass));
+        QVERIFY(peer.NextBroadcast().has_value());
+        peer.Reply(after);
+        QVERIFY(WaitUntil([&] { return result.has_value(); }, 10000));
+        QCOMPARE(result->confirmation.outcome, SaveConfirmation::Outcome::Confirmed);
     }
 
     void destroyingTheEngineShutsItDown() {

@@ -1,0 +1,149 @@
+#include "engine/save_job.h"
+
+#include "platform/arp_flush.h"
+#include "platform/sleep.h"
+
+#include <algorithm>
+
+namespace orv {
+
+CSaveJob::CSaveJob(CEngine& engine, SaveJobSpec spec, QObject* parent)
+    : QObject(parent), m_engine(engine), m_spec(std::move(spec)) {
+    const std::size_t at = Info(m_spec.family).macOffset;
+    if (m_spec.before.size() >= at + m_mac.size())
+        std::copy_n(m_spec.before.begin() + static_cast<std::ptrdiff_t>(at), m_mac.size(), m_mac.begin());
+    for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
+        t->setSingleShot(true);
+    connect(&m_flush, &QTimer::timeout, this, [this] { Send(); });
+    connect(&m_look, &QTimer::timeout, this, [this] { Look(); });
+    connect(&m_answers, &QTimer::timeout, this, [this] { Check(m_deadlinePassed); });
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_deadlinePassed = true;
+        m_look.stop();
+        // The search out now gets its answers; without one, one last search is made.
+        if (m_answers.isActive() || m_engine.SearchPending(m_spec.family))
+            return;
+        if (m_ownSearch)
+            Check(true);
+        else
+            Look();
+    });
+    connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) { OnSearchStarted(f); });
+    connect(&m_engine, &CEngine::searchDone, this, [this](Family f) { OnSearchDone(f); });
+    connect(&m_engine, &CEngine::unitStored, this, [this](Family f) {
+        if (f == m_spec.family)
+            Check(false);
+    });
+    connect(&m_engine, &CEngine::relayAcknowledged, this, [this] {
+        // The server took the request: look at once instead of at the next tick.
+        if (m_stage == SaveStage::Waiting || m_stage == SaveStage::Searching)
+            Look();
+    });
+}
+
+void CSaveJob::Start() {
+    SetStage(SaveStage::Flushing);
+    // A unit whose address changes must be reached afresh, not through a stale ARP entry.
+    StartArpFlush();
+    m_flush.start(ScaledMilliseconds(ARP_FLUSH_PAUSE_MS));
+}
+
+void CSaveJob::Cancel() {
+    if (m_stage == SaveStage::Done)
+        return;
+    m_result.cancelled = true;
+    Finish();
+}
+
+int CSaveJob::MillisecondsLeft() const {
+    if (m_stage == SaveStage::Done)
+        return 0;
+    if (!m_sentClock.isValid())
+        return ScaledMilliseconds(m_spec.confirmWaitMs);
+    return std::max(0, ScaledMilliseconds(m_spec.confirmWaitMs) - int(m_sentClock.elapsed()));
+}
+
+void CSaveJob::Send() {
+    if (m_spec.kind == SendKind::RelaySet)
+        m_engine.ExpectRelayAck(true);
+    if (!m_engine.Send(m_spec.family, m_spec.kind, m_spec.sent)) {
+        m_engine.ExpectRelayAck(false);
+        Finish();
+        return;
+    }
+    m_result.sent = true;
+    m_sentClock.start();
+    SetStage(SaveStage::Waiting);
+    m_look.start(ScaledMilliseconds(m_spec.firstLookMs));
+    m_deadline.start(ScaledMilliseconds(m_spec.confirmWaitMs));
+}
+
+void CSaveJob::Look() {
+    if (m_stage == SaveStage::Done)
+        return;
+    m_look.stop();
+    if (!m_engine.SearchPending(m_spec.family) && !m_engine.Search(m_spec.family)) {
+        // The family's socket is closed: the unit cannot answer.
+        Finish();
+        return;
+    }
+    SetStage(SaveStage::Searching);
+    if (!m_deadlinePassed)
+        m_look.start(ScaledMilliseconds(m_spec.lookEveryMs));
+}
+
+void CSaveJob::OnSearchStarted(Family f) {
+    if (f != m_spec.family || !m_result.sent || m_stage == SaveStage::Done)
+        return;
+    m_ownSearch = true;
+    m_answers.stop();
+}
+
+void CSaveJob::OnSearchDone(Family f) {
+    if (f != m_spec.family || !m_ownSearch || m_stage == SaveStage::Done)
+        return;
+    m_answers.start(ScaledMilliseconds(m_spec.answerWaitMs));
+    Check(false);
+}
+
+void CSaveJob::Check(bool final) {
+    if (m_stage == SaveStage::Done || !m_ownSearch || m_engine.SearchPending(m_spec.family))
+        return;
+    const CDeviceTable& table = m_engine.Table(m_spec.family);
+    const std::size_t at = Info(m_spec.family).macOffset;
+    for (std::uint32_t i = 0; i < table.Count(); ++i) {
+        const auto r = table.Record(i);
+        if (std::equal(m_mac.begin(), m_mac.end(), r.begin() + static_cast<std::ptrdiff_t>(at))) {
+            m_lastAnswer.assign(r.begin(), r.end());
+            break;
+        }
+    }
+    // The last answer of any of the searches counts: a unit may miss one broadcast.
+    SaveConfirmation c;
+    if (!m_lastAnswer.empty())
+        c = m_spec.kind == SendKind::Password
+                ? ConfirmPasswordChange(m_spec.sent, m_lastAnswer)
+                : ConfirmSave(m_spec.family, m_spec.before, m_spec.sent, m_lastAnswer);
+    if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
+        return;
+    m_result.confirmation = std::move(c);
+    Finish();
+}
+
+void CSaveJob::Finish() {
+    for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
+        t->stop();
+    if (m_spec.kind == SendKind::RelaySet)
+        m_engine.ExpectRelayAck(false);
+    SetStage(SaveStage::Done);
+    emit finished(m_result);
+}
+
+void CSaveJob::SetStage(SaveStage stage) {
+    if (m_stage == stage && stage != SaveStage::Flushing)
+        return;
+    m_stage = stage;
+    emit progress(stage);
+}
+
+} // namespace orv
