@@ -247,12 +247,12 @@ void Registration(const std::uint8_t* data, std::size_t size) {
         rest = amp == rest.npos ? std::string_view() : rest.substr(amp + 1);
     }
 
-    const std::vector<int> ids = RegistrationAnswerMessages(buyer);
-    std::vector<int> expected;
+    const std::vector<MessageId> ids = RegistrationAnswerMessages(buyer);
+    std::vector<MessageId> expected;
     for (const auto& [answerWord, id] :
          {std::pair{"double", 134}, std::pair{"fail", 135}, std::pair{"first", 136}})
         if (buyer.find(answerWord) != std::string::npos)
-            expected.push_back(id);
+            expected.push_back(MessageId{id});
     FUZZ_CHECK(ids == expected);
 }
 

@@ -50,7 +50,7 @@ const CTextCodec& Codec() {
     return codec;
 }
 
-std::string Message(int id, const std::vector<std::string>& args = {}) {
+std::string Message(MessageId id, const std::vector<std::string>& args = {}) {
     QString text = LoadString(id);
     for (const std::string& a : args)
         text = text.arg(QString::fromStdString(a));

@@ -39,6 +39,13 @@ enum MainControlId : int {
     IDC_ADAPTER = 1033,
     IDC_AP_SSID = 1034,
     IDC_AP_PASSWORD = 1035,
+    // The labels of the Wi-Fi fields.
+    IDC_AP_SSID_LABEL = 1036,
+    IDC_AP_AUTH_LABEL = 1037,
+    IDC_AP_PASSWORD_LABEL = 1038,
+    IDC_STA_SSID_LABEL = 1039,
+    IDC_STA_AUTH_LABEL = 1040,
+    IDC_STA_PASSWORD_LABEL = 1041,
     IDC_STA_SSID = 1042,
     IDC_STA_PASSWORD = 1043,
     IDC_STA_MODE = 1044,

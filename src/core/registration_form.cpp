@@ -62,12 +62,12 @@ std::string MacWithoutSeparators(std::string_view macText) {
     return out;
 }
 
-std::vector<int> RegistrationAnswerMessages(std::string_view answer) {
+std::vector<MessageId> RegistrationAnswerMessages(std::string_view answer) {
     while (!answer.empty() && IsSpace(answer.front()))
         answer.remove_prefix(1);
     while (!answer.empty() && IsSpace(answer.back()))
         answer.remove_suffix(1);
-    std::vector<int> ids;
+    std::vector<MessageId> ids;
     if (answer.find("double") != std::string_view::npos)
         ids.push_back(MSG_REG_DUPLICATE);
     if (answer.find("fail") != std::string_view::npos)

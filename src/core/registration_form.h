@@ -1,6 +1,8 @@
 #pragma once
 // The MAC registration request: the form body the registration server expects and the
 // words of its answer that the program reports.
+#include "core/message_ids.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,6 +31,6 @@ std::string MacWithoutSeparators(std::string_view macText);
 // Message ids for a registration answer, in the order they are shown: 134 for "double",
 // 135 for "fail", 136 for "first"; each word tested on its own, case-sensitive, after
 // white space is trimmed from both ends.
-std::vector<int> RegistrationAnswerMessages(std::string_view answer);
+std::vector<MessageId> RegistrationAnswerMessages(std::string_view answer);
 
 } // namespace orv

@@ -7,7 +7,7 @@
 namespace orv {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(ABOUT_TEMPLATE, parent) {
-    if (auto* ok = controlAs<QPushButton>(1))
+    if (auto* ok = controlAs<QPushButton>(IDC_ABOUT_OK))
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -12,13 +12,13 @@ constexpr ControlSpec ABOUT_CONTROLS[] = {
      42, 14, 140, 8, CTL_NONE, BY_LABEL},
     {ID_NONE, CtlKind::Static, "Copyright (C) Halvery Co., Ltd.", "Copyright (C) Halvery Co., Ltd.", 42, 26,
      140, 8, CTL_NONE, BY_LABEL},
-    {1, CtlKind::DefPushButton, "OK", "OK", 73, 42, 50, 14, CTL_GROUP, BY_LABEL},
+    {IDC_ABOUT_OK, CtlKind::DefPushButton, "OK", "OK", 73, 42, 50, 14, CTL_GROUP, BY_LABEL},
 };
 
 } // namespace
 
 const DialogTemplate ABOUT_TEMPLATE = {
-    100, "About Orvanta Detector", "About Orvanta Detector", 199, 63, "돋움", 9, ABOUT_CONTROLS,
+    IDD_ABOUT, "About Orvanta Detector", "About Orvanta Detector", 199, 63, "돋움", 9, ABOUT_CONTROLS,
 };
 
 } // namespace orv

@@ -4,6 +4,8 @@
 
 namespace orv {
 
+inline constexpr int IDC_ABOUT_OK = 1;
+
 extern const DialogTemplate ABOUT_TEMPLATE;
 
 } // namespace orv

@@ -3,12 +3,12 @@
 #include "core/address_hints.h"
 #include "core/control_ids.h"
 #include "core/formats.h"
+#include "core/value_parsers.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/string_table.h"
 
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStringList>
@@ -68,10 +68,8 @@ void CZRDetectorDlg::UpdateAddressHints() {
         std::vector<std::uint32_t> pc;
         if (const auto adapters = QueryAdapters())
             for (const AdapterInfo& a : *adapters) {
-                bool ok = false;
-                const quint32 value = QHostAddress(QString::fromStdString(a.address)).toIPv4Address(&ok);
-                if (ok && value != 0)
-                    pc.push_back(value);
+                if (const auto value = ParseIpv4(a.address); value && *value != 0)
+                    pc.push_back(*value);
             }
         hints = AddressHints(ip, mask, gateway, others, pc);
     }

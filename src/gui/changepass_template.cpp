@@ -23,7 +23,7 @@ constexpr ControlSpec CHANGEPASS_CONTROLS[] = {
 } // namespace
 
 const DialogTemplate CHANGEPASS_TEMPLATE = {
-    130, "Change Password", "비밀번호 변경", 316, 180, "돋움", 9, CHANGEPASS_CONTROLS,
+    IDD_CHANGEPASS, "Change Password", "비밀번호 변경", 316, 180, "돋움", 9, CHANGEPASS_CONTROLS,
 };
 
 } // namespace orv

@@ -32,6 +32,13 @@ enum CtlFlag : std::uint32_t {
     CTL_MULTILINE = 1u << 5, // push button whose label may wrap
 };
 
+// The templates' own ids.
+inline constexpr int IDD_ABOUT = 100;
+inline constexpr int IDD_MAIN = 102;
+inline constexpr int IDD_PASS = 129;
+inline constexpr int IDD_CHANGEPASS = 130;
+inline constexpr int IDD_SELECT_NETWORK = 132;
+
 inline constexpr int ID_NONE = -1; // controls without an id (labels, frames)
 
 // What a screen reader calls a control, in each language; "%1" stands for the control's label.

@@ -34,8 +34,8 @@ namespace orv {
 
 namespace {
 // Socket-creation failure messages, by family.
-constexpr std::array<int, 4> SOCKET_FAILURE_MESSAGE = {MSG_SOCKET1_FAILED, MSG_SOCKET2_FAILED,
-                                                       MSG_SOCKET3_FAILED, MSG_SOCKET4_FAILED};
+constexpr std::array<MessageId, 4> SOCKET_FAILURE_MESSAGE = {MSG_SOCKET1_FAILED, MSG_SOCKET2_FAILED,
+                                                             MSG_SOCKET3_FAILED, MSG_SOCKET4_FAILED};
 
 QString DeviceCodePage() {
     return ReadSetting("Device/CodePage", QString::fromLatin1(DefaultCodePage(CurrentUiLanguage())))

@@ -8,10 +8,10 @@
 namespace orv {
 
 namespace {
-std::function<void(int, const QString&)> g_sink;
-std::function<bool(int, const QString&)> g_questionSink;
+std::function<void(MessageId, const QString&)> g_sink;
+std::function<bool(MessageId, const QString&)> g_questionSink;
 
-QString Text(int stringId, const QStringList& args) {
+QString Text(MessageId stringId, const QStringList& args) {
     QString text = LoadString(stringId);
     for (const QString& arg : args)
         text = text.arg(arg);
@@ -19,11 +19,11 @@ QString Text(int stringId, const QStringList& args) {
 }
 } // namespace
 
-void SetQuestionSink(std::function<bool(int, const QString&)> sink) {
+void SetQuestionSink(std::function<bool(MessageId, const QString&)> sink) {
     g_questionSink = std::move(sink);
 }
 
-bool AskQuestion(int stringId, QWidget* parent, const QStringList& args) {
+bool AskQuestion(MessageId stringId, QWidget* parent, const QStringList& args) {
     const QString text = Text(stringId, args);
     if (g_questionSink)
         return g_questionSink(stringId, text);
@@ -33,15 +33,15 @@ bool AskQuestion(int stringId, QWidget* parent, const QStringList& args) {
     return box.exec() == QMessageBox::Yes;
 }
 
-void SetMessageSink(std::function<void(int, const QString&)> sink) {
+void SetMessageSink(std::function<void(MessageId, const QString&)> sink) {
     g_sink = std::move(sink);
 }
 
-void ShowMessage(int stringId, QWidget* parent) {
+void ShowMessage(MessageId stringId, QWidget* parent) {
     ShowMessage(stringId, parent, {});
 }
 
-void ShowMessage(int stringId, QWidget* parent, const QStringList& args) {
+void ShowMessage(MessageId stringId, QWidget* parent, const QStringList& args) {
     const QString text = Text(stringId, args);
     if (g_sink) {
         g_sink(stringId, text);

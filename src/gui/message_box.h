@@ -1,6 +1,8 @@
 #pragma once
 // User messages: a warning box with an OK button, captioned with the application's
 // name, whose text is a string-table entry. Tests install a recording sink.
+#include "core/message_ids.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,14 +11,14 @@ class QWidget;
 
 namespace orv {
 
-void ShowMessage(int stringId, QWidget* parent = nullptr);
+void ShowMessage(MessageId stringId, QWidget* parent = nullptr);
 // The same for an entry with placeholders %1, %2, ... filled from `args` in order.
-void ShowMessage(int stringId, QWidget* parent, const QStringList& args);
+void ShowMessage(MessageId stringId, QWidget* parent, const QStringList& args);
 // A question with Yes and No (No by default); true for Yes. Same placeholders.
-bool AskQuestion(int stringId, QWidget* parent, const QStringList& args);
+bool AskQuestion(MessageId stringId, QWidget* parent, const QStringList& args);
 // Tests answer questions through a sink instead of a modal box; empty restores the box.
-void SetQuestionSink(std::function<bool(int, const QString&)> sink);
+void SetQuestionSink(std::function<bool(MessageId, const QString&)> sink);
 // The sink gets the id and the text that would have been shown; empty restores the box.
-void SetMessageSink(std::function<void(int, const QString&)> sink);
+void SetMessageSink(std::function<void(MessageId, const QString&)> sink);
 
 } // namespace orv

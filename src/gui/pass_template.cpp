@@ -18,7 +18,7 @@ constexpr ControlSpec PASS_CONTROLS[] = {
 } // namespace
 
 const DialogTemplate PASS_TEMPLATE = {
-    129, "Password", "Password", 231, 114, "돋움", 9, PASS_CONTROLS,
+    IDD_PASS, "Password", "Password", 231, 114, "돋움", 9, PASS_CONTROLS,
 };
 
 } // namespace orv

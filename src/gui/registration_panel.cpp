@@ -118,7 +118,7 @@ void CRegistrationPanel::OnRegistrationDone(const HttpResult& result, bool exami
     switch (result.outcome) {
     case HttpOutcome::Answered:
         if (examineAnswer)
-            for (int id : RegistrationAnswerMessages(result.answer.toStdString()))
+            for (const MessageId id : RegistrationAnswerMessages(result.answer.toStdString()))
                 ShowMessage(id, &m_dialog);
         break;
     case HttpOutcome::Failed:

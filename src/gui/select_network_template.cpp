@@ -20,7 +20,8 @@ constexpr ControlSpec SELECT_NETWORK_CONTROLS[] = {
 } // namespace
 
 const DialogTemplate SELECT_NETWORK_TEMPLATE = {
-    132, "Select Network Adapter", "Select Network Adapter", 327, 206, "Consolas", 9, SELECT_NETWORK_CONTROLS,
+    IDD_SELECT_NETWORK,      "Select Network Adapter", "Select Network Adapter", 327, 206, "Consolas", 9,
+    SELECT_NETWORK_CONTROLS,
 };
 
 } // namespace orv

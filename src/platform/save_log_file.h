@@ -30,7 +30,7 @@ QString SaveLogPath(int generation = 0);
 // Checked at start, before each append and before each read. A log that is not a file
 // (a directory, a named pipe, a device, a link to one of them or to nothing) would hang a
 // reader or lose every later save: it is renamed as a broken settings file is, so that a
-// new log starts. messageId 0 when there is nothing to say.
+// new log starts. messageId MSG_NONE when there is nothing to say.
 SettingsProblem SetAsideBrokenSaveLog();
 
 struct SaveLogWrite {

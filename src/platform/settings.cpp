@@ -41,10 +41,10 @@ void KeepPrivate(const QString& path, bool create) {
     ::close(fd);
 }
 
-int BrokenReason(const QString& path) {
+MessageId BrokenReason(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
-        return 0; // absent, or a symbolic link to nothing: written afresh at the first save
+        return MSG_NONE; // absent, or a symbolic link to nothing: written afresh at the first save
     if (!info.isFile())
         return STR_SETTINGS_NOT_A_FILE;
     if (!info.isReadable())
@@ -57,7 +57,7 @@ int BrokenReason(const QString& path) {
         return STR_SETTINGS_NOT_INI;
     if (s.status() == QSettings::AccessError)
         return STR_SETTINGS_NOT_READABLE;
-    return 0;
+    return MSG_NONE;
 }
 
 } // namespace
@@ -68,8 +68,8 @@ SettingsProblem SetAsideBrokenSettings() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
                          QLatin1String(SETTINGS_ORGANISATION) + '/' + QLatin1String(SETTINGS_APPLICATION) +
                          QStringLiteral(".ini");
-    const int reason = BrokenReason(path);
-    if (!reason)
+    const MessageId reason = BrokenReason(path);
+    if (reason == MSG_NONE)
         return {};
     const QString why = LoadString(reason);
     const QString aside = SetFileAside(path);

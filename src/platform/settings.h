@@ -24,15 +24,15 @@ QVariant ReadSetting(const QString& key, const QVariant& defaultValue);
 void WriteSetting(const QString& key, const QVariant& value);
 
 struct SettingsProblem {
-    int messageId = 0; // 0: the file is fine (or absent)
-    QStringList args;  // for the message's placeholders
+    MessageId messageId = MSG_NONE; // MSG_NONE: the file is fine (or absent)
+    QStringList args;               // for the message's placeholders
 };
 
 // Checked once at start. A settings file that cannot be used (not a file, not readable,
 // not in INI format) would leave the program on defaults that it could never save again:
 // it is renamed to "<file>.broken" (or "<file>.broken-N" when that is taken) so that the
 // program starts from the built-in defaults and saves afresh, and the user is told where
-// the old file went. Returns which message to show; messageId 0 when there is nothing to say.
+// the old file went. Returns which message to show; messageId MSG_NONE when there is nothing to say.
 SettingsProblem SetAsideBrokenSettings();
 // The message of a problem, in the interface language.
 QString ProblemText(const SettingsProblem& problem);

@@ -8,8 +8,8 @@
 
 namespace orv {
 
-// The text of `id` in the current interface language; empty for an unknown id.
-QString LoadString(int id);
-QString LoadString(int id, UiLanguage language);
+// The text of `id` in the current interface language; empty for an id without a text.
+QString LoadString(MessageId id);
+QString LoadString(MessageId id, UiLanguage language);
 
 } // namespace orv

@@ -220,6 +220,7 @@ private slots:
         QVERIFY(mapped.contains("libQt6Core"));
         QVERIFY(!mapped.contains("libQt6Gui"));
         QVERIFY(!mapped.contains("libQt6Widgets"));
+        QVERIFY(!mapped.contains("libQt6Network")); // the sockets are platform's own
     }
 
     // ---- the search sequence ----

@@ -67,7 +67,7 @@ TEST_F(SettingsFile, AFileThatCannotBeUsedIsSetAsideAndTheDefaultsApply) {
         const char* what;
         QByteArray content; // written as the file
         char kind;          // 'f' that file, 'd' a directory in its place, 'p' a named pipe
-        int reason;
+        MessageId reason;
     } cases[] = {
         {"a directory in its place", {}, 'd', STR_SETTINGS_NOT_A_FILE},
         {"a named pipe in its place (reading it would wait for ever)", {}, 'p', STR_SETTINGS_NOT_A_FILE},

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(dlg.m_nPromptMode, 2);
         ShowActive(dlg);
         QCOMPARE(dlg.windowTitle(), caption);
-        QCOMPARE(caption, LoadString(143, language));
+        QCOMPARE(caption, LoadString(MessageId{143}, language));
         QVERIFY(!dlg.control(IDC_PASS_ID_LABEL)->isVisible());
         QVERIFY(!dlg.control(IDC_PASS_ID)->isVisible());
         QVERIFY(dlg.control(IDC_PASS_PASSWORD)->isVisible());

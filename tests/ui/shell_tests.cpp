@@ -678,15 +678,15 @@ void CShellTests::ipAddressDisable() {
 
 void CShellTests::stringTableFollowsLanguage() {
     SetUiLanguage(UiLanguage::Korean);
-    QCOMPARE(LoadString(112), QStringLiteral("선택된 서버가 없습니다."));
+    QCOMPARE(LoadString(MessageId{112}), QStringLiteral("선택된 서버가 없습니다."));
     SetUiLanguage(UiLanguage::English);
-    QCOMPARE(LoadString(112), QStringLiteral("Server was not selected."));
-    QCOMPARE(LoadString(144), QStringLiteral("소켓 생성 실패 socket - 4"));
+    QCOMPARE(LoadString(MessageId{112}), QStringLiteral("Server was not selected."));
+    QCOMPARE(LoadString(MessageId{144}), QStringLiteral("소켓 생성 실패 socket - 4"));
     // Every id of the table has a text in both languages, except the two unused ones.
     for (int id = 101; id <= 144; ++id) {
         const bool unused = id == 102 || id == 133;
-        QCOMPARE(LoadString(id, UiLanguage::English).isEmpty(), unused);
-        QCOMPARE(LoadString(id, UiLanguage::Korean).isEmpty(), unused);
+        QCOMPARE(LoadString(MessageId{id}, UiLanguage::English).isEmpty(), unused);
+        QCOMPARE(LoadString(MessageId{id}, UiLanguage::Korean).isEmpty(), unused);
     }
 }
 
