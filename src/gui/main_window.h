@@ -53,7 +53,12 @@ public:
     // family, 0 when bound); clears what it said before once every port is bound.
     void ReportBindResults(const BindErrors& errors);
     void RecreateSockets();
-    void OnDetect(Family family, HandOffEvent event); // the WM_DETECT_* handlers
+    // The engine's reports of what its receivers took: a unit stored, second answers for
+    // stored units, a relay server's acknowledgement.
+    void OnUnitStored(Family family);
+    void OnAnswerConflict(Family family);
+    // A relay server acknowledged: the one awaited one brings the refresh searches.
+    void OnRelayAcknowledged();
 
     // --- adapters ---
     void FillAdapterCombo(QString wanted);
@@ -207,8 +212,6 @@ private:
     // `unit` is the stored answer of the unit addressed.
     void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
                      std::span<const std::uint8_t> record);
-    // A relay server acknowledged: the one awaited one brings the refresh searches.
-    void OnRelayAcknowledged();
     void OnRelayRefreshTimer();
 
     QString m_strAdapterIP;

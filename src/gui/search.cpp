@@ -22,11 +22,9 @@ void CZRDetectorDlg::ConnectEngine() {
         m_activity->SearchDone(f);
         OnSearchDone(f);
     });
-    connect(&m_engine, &CEngine::unitStored, this, [this](Family f) { OnDetect(f, HandOffEvent::Stored); });
-    connect(&m_engine, &CEngine::answerConflict, this,
-            [this](Family f) { OnDetect(f, HandOffEvent::Conflict); });
-    connect(&m_engine, &CEngine::relayAcknowledged, this,
-            [this] { OnDetect(Family::Relay, HandOffEvent::RelayAck); });
+    connect(&m_engine, &CEngine::unitStored, this, &CZRDetectorDlg::OnUnitStored);
+    connect(&m_engine, &CEngine::answerConflict, this, &CZRDetectorDlg::OnAnswerConflict);
+    connect(&m_engine, &CEngine::relayAcknowledged, this, &CZRDetectorDlg::OnRelayAcknowledged);
     connect(&m_engine, &CEngine::bindFinished, this, [this](const BindErrors& errors) {
         ReportBindResults(errors);
         UpdateCommandStates();
@@ -81,7 +79,7 @@ void CZRDetectorDlg::UpdateCommandStates() {
             adapters->setFocus(Qt::OtherFocusReason);
 }
 
-void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
+void CZRDetectorDlg::OnUnitStored(Family family) {
     static constexpr std::array<const char*, 4> REPLY_TEXT = {
         "HHHHHHHH From server message G reply .",
         "HHHHHHHH From UB server message find reply.",
@@ -90,23 +88,16 @@ void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
     };
     // Every family's replies are kept, but the list and the panel belong to the family on
     // screen: a late reply of another family must not put its rows under them.
-    switch (event) {
-    case HandOffEvent::Stored:
-        if (FamilyChecked(family)) {
-            RebuildList(family);
-            m_activity->UnitsListed(family);
-        }
-        DebugOutput(REPLY_TEXT[Index(family)]);
-        break;
-    case HandOffEvent::Conflict:
-        if (FamilyChecked(family))
-            MarkConflictedRows(family);
-        break;
-    case HandOffEvent::RelayAck:
-        if (family == Family::Relay)
-            OnRelayAcknowledged();
-        break;
+    if (FamilyChecked(family)) {
+        RebuildList(family);
+        m_activity->UnitsListed(family);
     }
+    DebugOutput(REPLY_TEXT[Index(family)]);
+}
+
+void CZRDetectorDlg::OnAnswerConflict(Family family) {
+    if (FamilyChecked(family))
+        MarkConflictedRows(family);
 }
 
 void CZRDetectorDlg::OnRelayAcknowledged() {
