@@ -423,36 +423,128 @@ int RunShow(const Options& o) {
     return EXIT_OK;
 }
 
-int RunSet(const Options& o) {
+// What `set` was given: the --from file's fields, then the command line's; the Wi-Fi keys
+// given as "-" are read later. nullopt after printing why not.
+struct SetRequest {
     std::vector<FieldChange> changes;
+    std::vector<std::string> secretFields;
+};
+
+std::optional<SetRequest> ReadSetRequest(const Options& o) {
+    SetRequest request;
     if (o.fromFile) {
         auto fromFile = ReadFromFile(*o.fromFile);
         if (!fromFile)
-            return EXIT_USAGE;
-        changes = std::move(*fromFile);
+            return std::nullopt;
+        request.changes = std::move(*fromFile);
     }
-    std::vector<std::string> secretFields;
     for (std::size_t i = 1; i < o.arguments.size(); ++i) {
         const std::string& a = o.arguments[i];
         const auto eq = a.find('=');
         if (eq == std::string::npos || eq == 0) {
             Error(Tr(Text::ExtraArgument, {a}));
-            return EXIT_USAGE;
+            return std::nullopt;
         }
         FieldChange c{a.substr(0, eq), a.substr(eq + 1), false};
         if (IsSecretField(c.name)) {
             if (c.value != "-") {
                 Error(Tr(Text::SecretOnCommandLine, {c.name}));
-                return EXIT_USAGE;
+                return std::nullopt;
             }
-            secretFields.push_back(c.name);
+            request.secretFields.push_back(c.name);
         }
-        changes.push_back(std::move(c));
+        request.changes.push_back(std::move(c));
     }
-    if (!o.arguments.empty() && changes.empty()) {
+    if (!o.arguments.empty() && request.changes.empty()) {
         Error(Tr(Text::NoChanges));
-        return EXIT_USAGE;
+        return std::nullopt;
     }
+    return request;
+}
+
+// The datagram a save sends, or the exit status after printing why nothing is sent.
+struct SaveDatagram {
+    Bytes bytes;
+    SendKind kind = SendKind::DeviceSet;
+    int refused = EXIT_OK;
+};
+
+void PrintWarnings(const EditResult& edit) {
+    for (const std::string& w : edit.warnings)
+        std::cerr << w << '\n';
+}
+
+SaveDatagram RelaySave(const Options& o, const FoundUnit& unit, const EditResult& edit) {
+    const PanelValues shown = PanelFromRecord(unit.family, unit.record, Codec());
+    std::optional<CheckMessage> refused =
+        CheckChanged(unit.family, edit.panel, {shown.ip, shown.netmask, shown.gateway, shown.dhcp});
+    if (!refused)
+        refused = CheckStaticAddresses(unit.family, unit.record, edit.panel);
+    if (refused) {
+        ShowCheck(*refused);
+        return {{}, SendKind::RelaySet, EXIT_REFUSED};
+    }
+    if (!GatewayAllowed(o, GatewayQuestion(unit.family, unit.record, edit.panel)))
+        return {{}, SendKind::RelaySet, EXIT_REFUSED};
+    PrintWarnings(edit);
+    return {BuildRelaySave(unit.record, edit.panel, Codec()), SendKind::RelaySet, EXIT_OK};
+}
+
+// The window's order: the password prompt, then the Wi-Fi keys, then the checks.
+SaveDatagram DeviceSave(const Options& o, const FoundUnit& unit, SetRequest request) {
+    const CSecretReader secrets(o.passwordStdin);
+    const auto typed = secrets.Read(Text::PromptDevicePassword);
+    if (!typed)
+        return {{}, SendKind::DeviceSet, EXIT_USAGE};
+    if (const auto wrong = CheckDevicePassword(DevicePassword(unit.record, Codec()), *typed)) {
+        ShowCheck(*wrong);
+        return {{}, SendKind::DeviceSet, EXIT_REFUSED};
+    }
+    // AP first, then STA, whatever the order given (--password-stdin reads them so).
+    for (const std::string_view field : {"ap-password", "sta-password"}) {
+        if (std::find(request.secretFields.begin(), request.secretFields.end(), field) ==
+            request.secretFields.end())
+            continue;
+        const auto key =
+            secrets.Read(field == "ap-password" ? Text::PromptApPassword : Text::PromptStaPassword);
+        if (!key)
+            return {{}, SendKind::DeviceSet, EXIT_USAGE};
+        for (FieldChange& c : request.changes)
+            if (c.name == field && !c.fromFile)
+                c.value = *key;
+    }
+    const EditResult edit = ApplyChanges(unit.family, unit.record, request.changes, Codec());
+    PrintWarnings(edit);
+    CheckOutcome outcome = BuildDeviceSave(unit.family, unit.record, edit.panel, Codec());
+    if (outcome.message) {
+        ShowCheck(*outcome.message);
+        return {{}, SendKind::DeviceSet, EXIT_REFUSED};
+    }
+    if (!GatewayAllowed(o, GatewayQuestion(unit.family, unit.record, edit.panel)))
+        return {{}, SendKind::DeviceSet, EXIT_REFUSED};
+    return {std::move(outcome.datagram), SendKind::DeviceSet, EXIT_OK};
+}
+
+// "name Gate-1 -> Gate-2, ap-password" on stderr: what the save changes (keys unnamed).
+void PrintChanges(const FoundUnit& unit, const Bytes& datagram,
+                  const std::vector<std::string>& secretFields) {
+    std::string list;
+    const auto add = [&list](const std::string& item) { list += (list.empty() ? "" : ", ") + item; };
+    for (const orv::FieldChange& c : ChangedValues(unit.family, unit.record, datagram, Codec())) {
+        const FieldSpec* spec = FindField(unit.family, c.field);
+        if (spec && spec->shown)
+            add(c.field + " " + c.before.value_or("") + " -> " + c.after.value_or(""));
+    }
+    for (const std::string& name : secretFields)
+        add(name);
+    if (!list.empty())
+        std::cerr << Tr(Text::Changes, {list}) << '\n';
+}
+
+int RunSet(const Options& o) {
+    std::optional<SetRequest> request = ReadSetRequest(o);
+    if (!request)
+        return EXIT_USAGE;
     int exitCode = EXIT_OK;
     auto target = FindTarget(o, std::numeric_limits<std::size_t>::max(), exitCode);
     if (!target)
@@ -461,87 +553,26 @@ int RunSet(const Options& o) {
     if (!addressed)
         return EXIT_REFUSED;
     const FoundUnit& unit = *addressed;
-    const Family family = unit.family;
 
-    EditResult edit = ApplyChanges(family, unit.record, changes, Codec());
+    // The edits are judged before any password is asked for.
+    const EditResult edit = ApplyChanges(unit.family, unit.record, request->changes, Codec());
     if (edit.refusal) {
         Error(Tr(edit.refusal->text, edit.refusal->args));
         return edit.refusal->usage ? EXIT_USAGE : EXIT_REFUSED;
     }
-
-    Bytes datagram;
-    SendKind kind = SendKind::DeviceSet;
-    if (!Profile(family).hasPassword) {
-        const PanelValues shown = PanelFromRecord(family, unit.record, Codec());
-        if (const auto unchanged =
-                CheckChanged(family, edit.panel, {shown.ip, shown.netmask, shown.gateway, shown.dhcp})) {
-            ShowCheck(*unchanged);
-            return EXIT_REFUSED;
-        }
-        if (const auto refused = CheckStaticAddresses(family, unit.record, edit.panel)) {
-            ShowCheck(*refused);
-            return EXIT_REFUSED;
-        }
-        if (!GatewayAllowed(o, GatewayQuestion(family, unit.record, edit.panel)))
-            return EXIT_REFUSED;
-        for (const std::string& w : edit.warnings)
-            std::cerr << w << '\n';
-        datagram = BuildRelaySave(unit.record, edit.panel, Codec());
-        kind = SendKind::RelaySet;
-    } else {
-        // The window's order: the password prompt, then the Wi-Fi keys, then the checks.
-        const CSecretReader secrets(o.passwordStdin);
-        const auto typed = secrets.Read(Text::PromptDevicePassword);
-        if (!typed)
-            return EXIT_USAGE;
-        if (const auto wrong = CheckDevicePassword(DevicePassword(unit.record, Codec()), *typed)) {
-            ShowCheck(*wrong);
-            return EXIT_REFUSED;
-        }
-        for (const char* field : {"ap-password", "sta-password"}) {
-            if (std::find(secretFields.begin(), secretFields.end(), field) == secretFields.end())
-                continue;
-            const auto key = secrets.Read(field[0] == 'a' ? Text::PromptApPassword : Text::PromptStaPassword);
-            if (!key)
-                return EXIT_USAGE;
-            std::vector<FieldChange> withKey = changes;
-            for (FieldChange& c : withKey)
-                if (c.name == field && !c.fromFile)
-                    c.value = *key;
-            changes = std::move(withKey);
-        }
-        edit = ApplyChanges(family, unit.record, changes, Codec());
-        for (const std::string& w : edit.warnings)
-            std::cerr << w << '\n';
-        CheckOutcome outcome = BuildDeviceSave(family, unit.record, edit.panel, Codec());
-        if (outcome.message) {
-            ShowCheck(*outcome.message);
-            return EXIT_REFUSED;
-        }
-        if (!GatewayAllowed(o, GatewayQuestion(family, unit.record, edit.panel)))
-            return EXIT_REFUSED;
-        datagram = std::move(outcome.datagram);
-    }
-
-    std::string list;
-    for (const orv::FieldChange& c : ChangedValues(family, unit.record, datagram, Codec())) {
-        const FieldSpec* spec = FindField(family, c.field);
-        if (spec && spec->shown)
-            list += (list.empty() ? "" : ", ") + c.field + " " + c.before.value_or("") + " -> " +
-                    c.after.value_or("");
-    }
-    for (const std::string& name : secretFields)
-        list += (list.empty() ? "" : ", ") + name;
-    if (!list.empty())
-        std::cerr << Tr(Text::Changes, {list}) << '\n';
-
+    const std::vector<std::string> secretFields = request->secretFields;
+    const SaveDatagram save = Profile(unit.family).hasPassword ? DeviceSave(o, unit, std::move(*request))
+                                                               : RelaySave(o, unit, edit);
+    if (save.refused != EXIT_OK)
+        return save.refused;
+    PrintChanges(unit, save.bytes, secretFields);
     if (o.dryRun) {
-        std::cout << MaskedHex(family, datagram) << '\n' << std::flush;
-        std::cerr << Tr(Text::DryRun) << (family == Family::Relay ? "" : " " + Tr(Text::DryRunMasked))
+        std::cout << MaskedHex(unit.family, save.bytes) << '\n' << std::flush;
+        std::cerr << Tr(Text::DryRun) << (unit.family == Family::Relay ? "" : " " + Tr(Text::DryRunMasked))
                   << '\n';
         return EXIT_OK;
     }
-    return ReportVerdict(unit, SaveAndConfirm(o, *target->discovery, unit, kind, datagram));
+    return ReportVerdict(unit, SaveAndConfirm(o, *target->discovery, unit, save.kind, save.bytes));
 }
 
 int RunPasswd(const Options& o) {

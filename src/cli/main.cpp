@@ -10,6 +10,24 @@
 #include <QCoreApplication>
 #include <iostream>
 
+namespace {
+
+orv::cli::Text HelpOf(const std::string& command) {
+    using orv::cli::Text;
+    return command == "list"     ? Text::HelpList
+           : command == "show"   ? Text::HelpShow
+           : command == "set"    ? Text::HelpSet
+           : command == "passwd" ? Text::HelpPasswd
+                                 : Text::Usage;
+}
+
+int RunCommand(const orv::cli::Options& o) {
+    using namespace orv::cli;
+    return RunCommand(o);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace orv;
     using namespace orv::cli;
@@ -36,13 +54,8 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     if (o.command.empty() || o.help) {
-        const Text help = o.command == "list"     ? Text::HelpList
-                          : o.command == "show"   ? Text::HelpShow
-                          : o.command == "set"    ? Text::HelpSet
-                          : o.command == "passwd" ? Text::HelpPasswd
-                                                  : Text::Usage;
         // Help asked for goes to standard output; help instead of a command is a usage error.
-        (o.help ? std::cout : std::cerr) << Tr(help);
+        (o.help ? std::cout : std::cerr) << Tr(HelpOf(o.command));
         return o.help ? EXIT_OK : EXIT_USAGE;
     }
     // As the window does: a settings file that cannot be used (a named pipe would hang the

@@ -55,6 +55,65 @@ std::optional<int> Number(std::string_view v, int min, int max) {
     return n;
 }
 
+// Takes one option's value into `o`; the message when the value is not one it takes.
+std::optional<std::string> TakeOption(Options& o, const std::string& name, const std::string& value) {
+    const auto bad = [&](const char* allowed) {
+        return std::optional<std::string>(Tr(Text::BadOptionValue, {value, name, allowed}));
+    };
+    if (name == "--family") {
+        if (value == "all")
+            o.families.assign(ALL_FAMILIES.begin(), ALL_FAMILIES.end());
+        else if (const auto f = FamilyFromName(value))
+            o.families = {*f};
+        else
+            return bad("relay, ub, ub2, ub3 or all");
+    } else if (name == "--adapter") {
+        if (value.empty())
+            return bad("an address, an interface name or all");
+        o.adapter = value;
+    } else if (name == "--wait" || name == "--confirm-wait") {
+        const auto n = Number(value, 0, 600000);
+        if (!n)
+            return bad("milliseconds, 0 to 600000");
+        (name == "--wait" ? o.waitMs : o.confirmWaitMs) = *n;
+    } else if (name == "--retries") {
+        const auto n = Number(value, 1, 20);
+        if (!n)
+            return bad("1 to 20");
+        o.retries = *n;
+    } else if (name == "--format") {
+        static constexpr std::array<std::pair<std::string_view, Format>, 3> FORMATS = {
+            {{"table", Format::Table}, {"json", Format::Json}, {"csv", Format::Csv}}};
+        const auto f =
+            std::find_if(FORMATS.begin(), FORMATS.end(), [&](const auto& p) { return p.first == value; });
+        if (f == FORMATS.end())
+            return bad("table, json or csv");
+        o.format = f->second;
+    } else if (name == "--from") {
+        o.fromFile = value;
+    } else {
+        // The switches.
+        o.dryRun |= name == "--dry-run";
+        o.force |= name == "--force";
+        o.passwordStdin |= name == "--password-stdin";
+        o.help |= name == "--help" || name == "-h";
+        o.version |= name == "--version";
+    }
+    return std::nullopt;
+}
+
+// The option of that name the command takes; without a command only help and version.
+const OptionSpec* KnownOption(const std::string& name, const std::string& command) {
+    const auto known =
+        std::find_if(OPTIONS.begin(), OPTIONS.end(), [&](const OptionSpec& s) { return s.name == name; });
+    const unsigned bit = command.empty() ? ANY : CommandBit(command);
+    if (known == OPTIONS.end() || !(known->commands & bit))
+        return nullptr;
+    if (command.empty() && known->name != "--help" && known->name != "-h" && known->name != "--version")
+        return nullptr;
+    return &*known;
+}
+
 } // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -68,7 +127,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             return out;
         }
     }
-    const unsigned bit = o.command.empty() ? ANY : CommandBit(o.command);
     bool optionsEnded = false;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -80,19 +138,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             optionsEnded = true;
             continue;
         }
-        std::string name = a, value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-            hasValue = true;
-        }
-        const auto known =
-            std::find_if(OPTIONS.begin(), OPTIONS.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (known == OPTIONS.end() || !(known->commands & bit) ||
-            (o.command.empty() && known->name != "--help" && known->name != "-h" &&
-             known->name != "--version")) {
-            out.error = Tr(Text::UnknownOption, {name});
+        // --name=value, or --name value for an option that takes one.
+        const auto eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+        const bool hasValue = eq != std::string::npos;
+        const std::string name = hasValue ? a.substr(0, eq) : a;
+        std::string value = hasValue ? a.substr(eq + 1) : std::string();
+        const OptionSpec* known = KnownOption(name, o.command);
+        if (!known || (!known->takesValue && hasValue)) {
+            out.error = Tr(Text::UnknownOption, {known ? a : name});
             return out;
         }
         if (known->takesValue && !hasValue) {
@@ -101,65 +154,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
                 return out;
             }
             value = args[++i];
-        } else if (!known->takesValue && hasValue) {
-            out.error = Tr(Text::UnknownOption, {a});
-            return out;
         }
-        const auto bad = [&](const char* allowed) {
-            out.error = Tr(Text::BadOptionValue, {value, name, allowed});
-        };
-        if (name == "--family") {
-            if (value == "all") {
-                o.families.assign(ALL_FAMILIES.begin(), ALL_FAMILIES.end());
-            } else if (const auto f = FamilyFromName(value)) {
-                o.families = {*f};
-            } else {
-                bad("relay, ub, ub2, ub3 or all");
-                return out;
-            }
-        } else if (name == "--adapter") {
-            if (value.empty()) {
-                bad("an address, an interface name or all");
-                return out;
-            }
-            o.adapter = value;
-        } else if (name == "--wait" || name == "--confirm-wait") {
-            const auto n = Number(value, 0, 600000);
-            if (!n) {
-                bad("milliseconds, 0 to 600000");
-                return out;
-            }
-            (name == "--wait" ? o.waitMs : o.confirmWaitMs) = *n;
-        } else if (name == "--retries") {
-            const auto n = Number(value, 1, 20);
-            if (!n) {
-                bad("1 to 20");
-                return out;
-            }
-            o.retries = *n;
-        } else if (name == "--format") {
-            if (value == "table")
-                o.format = Format::Table;
-            else if (value == "json")
-                o.format = Format::Json;
-            else if (value == "csv")
-                o.format = Format::Csv;
-            else {
-                bad("table, json or csv");
-                return out;
-            }
-        } else if (name == "--dry-run") {
-            o.dryRun = true;
-        } else if (name == "--force") {
-            o.force = true;
-        } else if (name == "--password-stdin") {
-            o.passwordStdin = true;
-        } else if (name == "--from") {
-            o.fromFile = value;
-        } else if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--version") {
-            o.version = true;
+        if (auto error = TakeOption(o, name, value)) {
+            out.error = std::move(*error);
+            return out;
         }
     }
     return out;

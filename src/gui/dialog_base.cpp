@@ -235,6 +235,29 @@ QRect CDialogBase::DialogUnitsToPixels(int x, int y, int w, int h) const {
     return QRect(left, top, right - left, bottom - top);
 }
 
+void CDialogBase::JoinRadioGroup(const ControlSpec& ctl, QRadioButton* radio, QButtonGroup*& group) {
+    if (!group) {
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+        connect(group, &QButtonGroup::buttonToggled, this, [group](QAbstractButton* button, bool checked) {
+            if (checked)
+                MakeTabStop(group, button);
+        });
+    }
+    group->addButton(radio, ctl.id);
+    if (ctl.id != ID_NONE)
+        m_radioGroups.insert(ctl.id, group);
+}
+
+void CDialogBase::ApplyStateFlags(const ControlSpec& ctl, QWidget* w) {
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button && (ctl.flags & CTL_CHECKED))
+        button->setChecked(true);
+    if (ctl.flags & CTL_DISABLED)
+        w->setEnabled(false);
+    if (ctl.flags & CTL_HIDDEN)
+        w->setVisible(false);
+}
+
 void CDialogBase::BuildControls(const DialogTemplate& tpl, QWidget* page) {
     m_page = page;
     const bool korean = CurrentUiLanguage() == UiLanguage::Korean;
@@ -265,28 +288,9 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl, QWidget* page) {
         // A group flag closes the running radio group; a radio starts one when none runs.
         if (ctl.flags & CTL_GROUP)
             radioGroup = nullptr;
-        if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-            if (!radioGroup) {
-                radioGroup = new QButtonGroup(this);
-                radioGroup->setExclusive(true);
-                connect(radioGroup, &QButtonGroup::buttonToggled, this,
-                        [radioGroup](QAbstractButton* button, bool checked) {
-                            if (checked)
-                                MakeTabStop(radioGroup, button);
-                        });
-            }
-            radioGroup->addButton(radio, ctl.id);
-            if (ctl.id != ID_NONE)
-                m_radioGroups.insert(ctl.id, radioGroup);
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (ctl.flags & CTL_CHECKED)
-                button->setChecked(true);
-        }
-        if (ctl.flags & CTL_DISABLED)
-            w->setEnabled(false);
-        if (ctl.flags & CTL_HIDDEN)
-            w->setVisible(false);
+        if (auto* radio = qobject_cast<QRadioButton*>(w))
+            JoinRadioGroup(ctl, radio, radioGroup);
+        ApplyStateFlags(ctl, w);
         if (ctl.kind == CtlKind::GroupBox)
             frames << w;
 

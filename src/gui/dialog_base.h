@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
+class QRadioButton;
 
 namespace orv {
 
@@ -64,6 +65,10 @@ protected:
 
 private:
     void BuildControls(const DialogTemplate& tpl, QWidget* page);
+    // A radio button joins the running group, or starts one.
+    void JoinRadioGroup(const ControlSpec& ctl, QRadioButton* radio, QButtonGroup*& group);
+    // The template's checked, disabled and hidden flags.
+    static void ApplyStateFlags(const ControlSpec& ctl, QWidget* w);
     // Hands the page's room beyond the template to the growing control.
     void GrowPage();
     bool HandleEnter();

@@ -20,6 +20,20 @@ bool Up(unsigned flags) {
     return (flags & IFF_UP) != 0 && (flags & IFF_RUNNING) != 0;
 }
 
+// The hardware address of the interface a label ("eth0:1") belongs to; empty for a name
+// without a label.
+template <typename Entries>
+std::vector<std::uint8_t> HardwareOfBase(const Entries& entries, const std::string& name) {
+    const auto colon = name.find(':');
+    if (colon == std::string::npos)
+        return {};
+    const std::string base = name.substr(0, colon);
+    for (const auto& other : entries)
+        if (other.name == base)
+            return other.info.hardware;
+    return {};
+}
+
 std::optional<std::vector<AdapterInfo>> QuerySystem() {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
@@ -63,15 +77,9 @@ std::optional<std::vector<AdapterInfo>> QuerySystem() {
     ::freeifaddrs(list);
     // A labelled address ("eth0:1") has no link of its own: it is reached through its
     // interface's hardware.
-    for (auto& e : entries) {
-        const auto colon = e.name.find(':');
-        if (colon == std::string::npos || !e.info.hardware.empty())
-            continue;
-        const std::string base = e.name.substr(0, colon);
-        for (const auto& other : entries)
-            if (other.name == base)
-                e.info.hardware = other.info.hardware;
-    }
+    for (auto& e : entries)
+        if (e.info.hardware.empty())
+            e.info.hardware = HardwareOfBase(entries, e.name);
     if (entries.size() > MAX_ADAPTERS)
         return std::nullopt;
     std::vector<AdapterInfo> out;

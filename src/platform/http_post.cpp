@@ -156,6 +156,32 @@ void SetHttpTimeouts(long connectMs, long totalMs) {
     g_requestTimeoutMs = totalMs > 0 ? totalMs : REQUEST_TIMEOUT_MS;
 }
 
+namespace {
+
+// Runs the transfer until it ends or is cancelled; true with its result when it ended.
+bool RunTransfer(CURLM* multi, CHttpCancel* cancel, CURLcode& code) {
+    while (!(cancel && cancel->Cancelled())) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            return false;
+        if (running == 0) {
+            bool done = false;
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE) {
+                    code = msg->data.result;
+                    done = true;
+                }
+            return done;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr) != CURLM_OK)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 HttpResult HttpPostForm(const QString& host, int port, const QString& scriptPath, const QByteArray& body,
                         bool readAnswer, CHttpCancel* cancel) {
     InitCurlOnce();
@@ -208,22 +234,7 @@ HttpResult HttpPostForm(const QString& host, int port, const QString& scriptPath
     bool done = false;
     {
         const CHttpCancelScope scope(cancel, multi.get());
-        while (!(cancel && cancel->Cancelled())) {
-            int running = 0;
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
-                break;
-            if (running == 0) {
-                int left = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
-                    if (msg->msg == CURLMSG_DONE) {
-                        code = msg->data.result;
-                        done = true;
-                    }
-                break;
-            }
-            if (curl_multi_poll(multi.get(), nullptr, 0, POLL_MS, nullptr) != CURLM_OK)
-                break;
-        }
+        done = RunTransfer(multi.get(), cancel, code);
     }
     curl_multi_remove_handle(multi.get(), c);
     if (cancel && cancel->Cancelled())
