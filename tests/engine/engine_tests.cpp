@@ -128,6 +128,20 @@ Bytes RelayAck(char letter) {
     return b;
 }
 
+// Plays a unit that answers each search with `reply` (none when empty; `answeredOne`: the
+// search already taken off the wire counts as one) until `done` or 10 s.
+template <typename Done>
+void AnswerEverySearch(CUnitPeer& peer, const Bytes& reply, bool answeredOne, Done done) {
+    if (answeredOne && !reply.empty())
+        peer.Reply(reply);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        const auto b = peer.NextBroadcast(20);
+        if (b && b->size() >= 4 && std::equal(b->begin(), b->begin() + 4, "FIND") && !reply.empty())
+            peer.Reply(reply);
+    }
+}
+
 // Binds a family's port on the test address, as another program would.
 bool HoldPort(CUdpSocket& sock, Family f, const char* address = ADDRESS, int* error = nullptr) {
     return sock.Open() && sock.Bind(address, Info(f).port, error);
@@ -943,9 +957,13 @@ private slots:
         // The unit gets exactly the record, then the family's search.
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(sett));
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
-        if (answer)
-            peer.Reply(answer == 2 ? after : before);
-        QVERIFY(WaitUntil([&] { return result.has_value(); }, 10000));
+        // As a unit does, it answers every search (one may restart before an answer is taken).
+        AnswerEverySearch(peer,
+                          answer == 0   ? Bytes()
+                          : answer == 2 ? after
+                                        : before,
+                          true, [&] { return result.has_value(); });
+        QVERIFY(result.has_value());
         QVERIFY(result->sent);
         QVERIFY(!result->cancelled);
         QCOMPARE(int(result->confirmation.outcome), outcome);
@@ -990,9 +1008,8 @@ private slots:
         QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
         job.Start();
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(pass));
-        QVERIFY(peer.NextBroadcast().has_value());
-        peer.Reply(after);
-        QVERIFY(WaitUntil([&] { return result.has_value(); }, 10000));
+        AnswerEverySearch(peer, after, false, [&] { return result.has_value(); });
+        QVERIFY(result.has_value());
         QCOMPARE(result->confirmation.outcome, SaveConfirmation::Outcome::Confirmed);
     }
 
