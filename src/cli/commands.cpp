@@ -288,7 +288,7 @@ std::string NumberText(double value) {
 }
 
 // A unit's settings as `show --format json` writes them take a few hundred bytes.
-constexpr std::size_t FROM_FILE_LIMIT = 1024 * 1024;
+constexpr std::size_t FROM_FILE_LIMIT = std::size_t{1024} * 1024;
 // How long a pipe or terminal named with --from may stay silent.
 constexpr int FROM_FILE_SILENCE_S = 10;
 
@@ -405,6 +405,7 @@ int RunShow(const Options& o) {
         WarnAbout(u);
     if (answers.size() == 1 || o.format != Format::Table) {
         std::vector<UnitFields> rows;
+        rows.reserve(answers.size());
         for (const FoundUnit& u : answers)
             rows.push_back(RowOf(u));
         std::cout << Render(rows, o.format, true) << std::flush;

@@ -114,6 +114,25 @@ const OptionSpec* KnownOption(const std::string& name, const std::string& comman
     return &*known;
 }
 
+// The option at args[i]: --name=value, or --name value for an option that takes one (then i
+// moves on to the value). The message when it is not one the command takes.
+std::optional<std::string> TakeOptionAt(Options& o, const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& a = args[i];
+    const auto eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+    const bool hasValue = eq != std::string::npos;
+    const std::string name = hasValue ? a.substr(0, eq) : a;
+    std::string value = hasValue ? a.substr(eq + 1) : std::string();
+    const OptionSpec* known = KnownOption(name, o.command);
+    if (!known || (!known->takesValue && hasValue))
+        return Tr(Text::UnknownOption, {known ? a : name});
+    if (known->takesValue && !hasValue) {
+        if (i + 1 >= args.size())
+            return Tr(Text::OptionNeedsValue, {name});
+        value = args[++i];
+    }
+    return TakeOption(o, name, value);
+}
+
 } // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
@@ -138,24 +157,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             optionsEnded = true;
             continue;
         }
-        // --name=value, or --name value for an option that takes one.
-        const auto eq = a.starts_with("--") ? a.find('=') : std::string::npos;
-        const bool hasValue = eq != std::string::npos;
-        const std::string name = hasValue ? a.substr(0, eq) : a;
-        std::string value = hasValue ? a.substr(eq + 1) : std::string();
-        const OptionSpec* known = KnownOption(name, o.command);
-        if (!known || (!known->takesValue && hasValue)) {
-            out.error = Tr(Text::UnknownOption, {known ? a : name});
-            return out;
-        }
-        if (known->takesValue && !hasValue) {
-            if (i + 1 >= args.size()) {
-                out.error = Tr(Text::OptionNeedsValue, {name});
-                return out;
-            }
-            value = args[++i];
-        }
-        if (auto error = TakeOption(o, name, value)) {
+        if (auto error = TakeOptionAt(o, args, i)) {
             out.error = std::move(*error);
             return out;
         }

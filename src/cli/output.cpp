@@ -53,6 +53,7 @@ std::string WriteTable(const std::vector<UnitFields>& rows) {
     std::stable_sort(columns.begin(), columns.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
     std::vector<std::vector<std::string>> cells;
     std::vector<std::size_t> widths;
+    widths.reserve(columns.size());
     for (std::string_view c : columns)
         widths.push_back(DisplayWidth(c));
     for (const UnitFields& row : rows) {

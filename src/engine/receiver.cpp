@@ -159,6 +159,9 @@ bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, Batch& batch) {
     return true;
 }
 
+// The receive loop is the one function allowed past the complexity limit: waiting, taking,
+// storing and handing off are one tight loop whose steps share the batch being built.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void CReceiver::Run() {
     // Sized for the largest family; only the family's size is offered to the kernel.
     std::uint8_t bytes[UB3_RECORD_SIZE] = {};

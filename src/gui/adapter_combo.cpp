@@ -48,7 +48,7 @@ QStringList ComboTexts(const QComboBox& combo) {
 }
 } // namespace
 
-void CZRDetectorDlg::FillAdapterCombo(QString wanted) {
+void CZRDetectorDlg::FillAdapterCombo(const QString& wanted) {
     const std::vector<AdapterInfo> adapters = CurrentAdapters();
     const AdapterChoice choice = ChooseAdapter(adapters, wanted.toStdString());
     ShowAdapters(adapters, adapters.empty() ? -1 : choice.index);

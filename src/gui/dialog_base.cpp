@@ -235,6 +235,20 @@ QRect CDialogBase::DialogUnitsToPixels(int x, int y, int w, int h) const {
     return QRect(left, top, right - left, bottom - top);
 }
 
+void CDialogBase::PairWithLabel(QLabel* label, QWidget* field) {
+    label->setBuddy(field); // also tells screen readers which label it is
+    m_labelOf.insert(field, label);
+    m_fieldOf.insert(label, field);
+}
+
+void CDialogBase::PlaceControl(const ControlSpec& ctl, QWidget* w) {
+    QRect rect = DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h);
+    if (ctl.kind == CtlKind::DropList) // the template height includes the opened list
+        rect.setHeight(qMin(rect.height(), w->sizeHint().height()));
+    w->setGeometry(rect);
+    m_templateRects.insert(w, rect);
+}
+
 void CDialogBase::JoinRadioGroup(const ControlSpec& ctl, QRadioButton* radio, QButtonGroup*& group) {
     if (!group) {
         group = new QButtonGroup(this);
@@ -270,20 +284,12 @@ void CDialogBase::BuildControls(const DialogTemplate& tpl, QWidget* page) {
         QWidget* w = CreateControl(ctl, label, page);
         w->setObjectName(ctl.id == ID_NONE ? QStringLiteral("item%1").arg(index)
                                            : QStringLiteral("ctl%1").arg(ctl.id));
-        if (previousStatic && TakesNameFromLabel(ctl.kind)) {
-            previousStatic->setBuddy(w); // also tells screen readers which label it is
-            m_labelOf.insert(w, previousStatic);
-            m_fieldOf.insert(previousStatic, w);
-        }
+        if (previousStatic && TakesNameFromLabel(ctl.kind))
+            PairWithLabel(previousStatic, w);
         previousStatic = ctl.kind == CtlKind::Static ? static_cast<QLabel*>(w) : nullptr;
         m_spokenNames.insert(w, SpokenPattern(ctl.name, korean));
         UpdateSpokenName(w);
-
-        QRect rect = DialogUnitsToPixels(ctl.x, ctl.y, ctl.w, ctl.h);
-        if (ctl.kind == CtlKind::DropList) // the template height includes the opened list
-            rect.setHeight(qMin(rect.height(), w->sizeHint().height()));
-        w->setGeometry(rect);
-        m_templateRects.insert(w, rect);
+        PlaceControl(ctl, w);
 
         // A group flag closes the running radio group; a radio starts one when none runs.
         if (ctl.flags & CTL_GROUP)

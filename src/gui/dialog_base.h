@@ -65,6 +65,10 @@ protected:
 
 private:
     void BuildControls(const DialogTemplate& tpl, QWidget* page);
+    // The label names the field that follows it (its buddy, and its spoken name).
+    void PairWithLabel(QLabel* label, QWidget* field);
+    // Where the template puts the control, in pixels.
+    void PlaceControl(const ControlSpec& ctl, QWidget* w);
     // A radio button joins the running group, or starts one.
     void JoinRadioGroup(const ControlSpec& ctl, QRadioButton* radio, QButtonGroup*& group);
     // The template's checked, disabled and hidden flags.

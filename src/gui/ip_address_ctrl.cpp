@@ -169,7 +169,7 @@ bool CIpAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Right:
         if (field->cursorPosition() == field->text().size() && index + 1 < OCTET_COUNT) {
             FocusField(index + 1, false);
-            m_fields[static_cast<size_t>(index + 1)]->home(false);
+            m_fields[static_cast<size_t>(index) + 1]->home(false);
             return true;
         }
         break;

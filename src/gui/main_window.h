@@ -61,7 +61,7 @@ public:
     void OnRelayAcknowledged();
 
     // --- adapters ---
-    void FillAdapterCombo(QString wanted);
+    void FillAdapterCombo(const QString& wanted);
     void OnCbnSelchangeAdapter();
     // The machine's adapters changed: the list shows them; the chosen adapter stays chosen,
     // its binding following its new address once no search or save is under way; the

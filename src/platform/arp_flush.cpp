@@ -39,10 +39,11 @@ bool StartReaper(pid_t pid) {
     if (::pthread_attr_init(&attr) != 0)
         return false;
     ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    ::pthread_attr_setstacksize(&attr, 64 * 1024);
+    ::pthread_attr_setstacksize(&attr, std::size_t{64} * 1024);
     pthread_t thread;
-    const bool started = ::pthread_create(&thread, &attr, ReapChild,
-                                          reinterpret_cast<void*>(static_cast<std::intptr_t>(pid))) == 0;
+    // The child's pid travels as the thread's argument, the way pthreads passes a number.
+    void* arg = reinterpret_cast<void*>(static_cast<std::intptr_t>(pid)); // NOLINT(performance-no-int-to-ptr)
+    const bool started = ::pthread_create(&thread, &attr, ReapChild, arg) == 0;
     ::pthread_attr_destroy(&attr);
     return started;
 }
@@ -118,7 +119,10 @@ void SetArpFlushHook(std::function<void()> hook) {
 
 void SetArpFlushUtilityPaths(std::vector<std::string> paths) {
     std::lock_guard lock(g_mutex);
-    g_utilityPaths = paths.empty() ? ARP_FLUSH_UTILITY_PATHS : std::move(paths);
+    if (paths.empty())
+        g_utilityPaths = ARP_FLUSH_UTILITY_PATHS;
+    else
+        g_utilityPaths = std::move(paths);
 }
 
 void StartArpFlush() {

@@ -12,7 +12,7 @@ namespace orv {
 
 // The most the program reads of an answer's body (and, apart, of its header block); a
 // server sending more is cut off and the answer is not used.
-inline constexpr std::size_t HTTP_ANSWER_LIMIT = 64 * 1024;
+inline constexpr std::size_t HTTP_ANSWER_LIMIT = std::size_t{64} * 1024;
 
 enum class HttpOutcome {
     Answered,  // the whole answer arrived (whatever its HTTP status)

@@ -105,9 +105,9 @@ void SetGuardPlacesOverride(std::vector<GuardPlace> places) {
         g_override = std::move(places);
 }
 
-CInstanceGuard::CInstanceGuard(std::string name) : CInstanceGuard(std::move(name), DefaultGuardPlaces()) {}
+CInstanceGuard::CInstanceGuard(const std::string& name) : CInstanceGuard(name, DefaultGuardPlaces()) {}
 
-CInstanceGuard::CInstanceGuard(std::string name, const std::vector<GuardPlace>& places) {
+CInstanceGuard::CInstanceGuard(const std::string& name, const std::vector<GuardPlace>& places) {
     const std::string fileName = name + ".lock";
     for (const GuardPlace& place : places) {
         const int fd = OpenLockFile(place, fileName);

@@ -36,8 +36,8 @@ public:
     };
 
     // Uses the default places (or the tests' override).
-    explicit CInstanceGuard(std::string name = INSTANCE_GUARD_NAME);
-    CInstanceGuard(std::string name, const std::vector<GuardPlace>& places);
+    explicit CInstanceGuard(const std::string& name = INSTANCE_GUARD_NAME);
+    CInstanceGuard(const std::string& name, const std::vector<GuardPlace>& places);
     ~CInstanceGuard();
     CInstanceGuard(const CInstanceGuard&) = delete;
     CInstanceGuard& operator=(const CInstanceGuard&) = delete;

@@ -99,7 +99,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 // oldest first; sets `older` when the file holds more. False when reading failed.
 bool ReadTail(int fd, qint64& budget, const std::atomic<bool>* cancel, QByteArray& buffer,
               std::vector<QByteArrayView>& lines, bool& older) {
-    constexpr qint64 PIECE = 1024 * 1024;
+    constexpr qint64 PIECE = qint64{1024} * 1024;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;

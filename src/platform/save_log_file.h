@@ -21,7 +21,7 @@
 
 namespace orv {
 
-inline constexpr qint64 SAVE_LOG_ROTATE_BYTES = 2 * 1024 * 1024;
+inline constexpr qint64 SAVE_LOG_ROTATE_BYTES = qint64{2} * 1024 * 1024;
 inline constexpr int SAVE_LOG_KEPT = 4; // save-log.1.jsonl (the newest) .. save-log.4.jsonl
 
 // generation 0 is the file written to, n > 0 the n-th newest rotated one.

@@ -87,8 +87,7 @@ QString ProblemText(const SettingsProblem& problem) {
 
 QString SetFileAside(const QString& path) {
     for (int n = 1; n <= 100; ++n) {
-        const QString aside =
-            path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
+        QString aside = path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
         const QByteArray asideName = QFile::encodeName(aside);
         struct stat st {};
         if (::lstat(asideName.constData(), &st) == 0)
