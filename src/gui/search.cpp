@@ -5,6 +5,7 @@
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/sleep.h"
+#include "platform/string_table.h"
 
 #include <QTreeWidget>
 
@@ -27,6 +28,11 @@ void CZRDetectorDlg::ConnectEngine() {
             [this](Family f) { OnDetect(f, HandOffEvent::Conflict); });
     connect(&m_engine, &CEngine::relayAcknowledged, this,
             [this] { OnDetect(Family::Relay, HandOffEvent::RelayAck); });
+    connect(&m_engine, &CEngine::repliesLost, this, [this](Family f, unsigned count) {
+        // The list on screen may lack units: say so until something else is to be said.
+        if (FamilyChecked(f))
+            ShowStatus(LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(Info(f).buttonId)));
+    });
     connect(&m_engine, &CEngine::bindFinished, this, [this](const BindErrors& errors) {
         ReportBindResults(errors);
         UpdateCommandStates();
@@ -105,6 +111,8 @@ void CZRDetectorDlg::OnDetect(Family family, HandOffEvent event) {
     case HandOffEvent::RelayAck:
         if (family == Family::Relay)
             OnRelayAcknowledged();
+        break;
+    case HandOffEvent::Lost: // told by the engine's repliesLost(), with the count
         break;
     }
 }
