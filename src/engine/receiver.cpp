@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
-#include <sched.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,15 +195,8 @@ bool CReceiver::Poll(bool spinning, bool take, const std::shared_ptr<HandOff>& p
     pollfd fds[3] = {{m_wake.Fd(), POLLIN, 0},
                      {posted ? m_handled->Fd() : -1, POLLIN, 0},
                      {take ? m_socket.Fd() : -1, POLLIN, 0}};
-    const int ready = ::poll(fds, 3, spinning ? 0 : -1);
-    if (ready < 0)
+    if (::poll(fds, 3, spinning ? 0 : -1) < 0)
         return errno == EINTR;
-    if (ready == 0) {
-        // Spinning with nothing to take: whoever else waits for this core (the window's
-        // thread with a hand-off to run) gets it now, not at the end of our time slice.
-        sched_yield();
-        return true;
-    }
     if (m_stop.load(std::memory_order_acquire))
         return true;
     if (fds[0].revents & POLLIN)
