@@ -53,8 +53,8 @@ enum class HandOffEvent {
 class CBurstWindow {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::microseconds FIRST_ANSWER{10000};
-    static constexpr std::chrono::microseconds QUIET{3000};
+    static constexpr std::chrono::microseconds FIRST_ANSWER{3000};
+    static constexpr std::chrono::microseconds QUIET{1000};
     static constexpr std::chrono::microseconds LONGEST{25000};
 
     void Open(Clock::time_point now) {
