@@ -247,6 +247,9 @@ int main(int argc, char** argv) {
                             .arg(f.pauseMs, 0, 'f', 2)
                             .arg(f.pauseAtRow + 1);
             line += QString("; receive threads' CPU %1 ms").arg(f.otherCpuMs, 0, 'f', 2);
+            // A search that lost answers must say so (the notice of lost answers).
+            if (!w.StatusText().isEmpty())
+                line += QString("; status line: \"%1\"").arg(w.StatusText());
             std::printf("%s\n", qPrintable(line));
         }
         std::vector<double> ratios, lists, lags, cpus;

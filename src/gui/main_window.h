@@ -235,6 +235,9 @@ private:
     int m_relayRefreshSearches = 0;
     // A refresh search is pending: what follows it is decided when it is done.
     bool m_relayRefreshSearching = false;
+    // The notice of answers lost to a full receive buffer, while the status line shows it:
+    // it is about one search, and the next one takes it away.
+    QString m_strLostNotice;
     CTextCodec m_codec;
 
     CDeviceList* m_deviceList = nullptr;

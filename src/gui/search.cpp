@@ -13,6 +13,9 @@ namespace orv {
 
 void CZRDetectorDlg::ConnectEngine() {
     connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) {
+        if (!m_strLostNotice.isEmpty() && StatusText() == m_strLostNotice)
+            ShowStatus({});
+        m_strLostNotice.clear();
         if (FamilyChecked(f)) {
             ClearList();
             m_activity->SearchStarted(f, ControlText(Info(f).buttonId), m_strAdapterIP);
@@ -30,8 +33,10 @@ void CZRDetectorDlg::ConnectEngine() {
             [this] { OnDetect(Family::Relay, HandOffEvent::RelayAck); });
     connect(&m_engine, &CEngine::repliesLost, this, [this](Family f, unsigned count) {
         // The list on screen may lack units: say so until something else is to be said.
-        if (FamilyChecked(f))
-            ShowStatus(LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(Info(f).buttonId)));
+        if (FamilyChecked(f)) {
+            m_strLostNotice = LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(Info(f).buttonId));
+            ShowStatus(m_strLostNotice);
+        }
     });
     connect(&m_engine, &CEngine::bindFinished, this, [this](const BindErrors& errors) {
         ReportBindResults(errors);

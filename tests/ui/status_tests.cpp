@@ -424,6 +424,9 @@ private slots:
         const auto* label = w.findChild<QLabel*>(QStringLiteral("statusText"));
         QVERIFY(label && label->isVisibleTo(&w));
         QCOMPARE(label->accessibleName(), w.StatusText());
+        // It is about that search: the next one takes it away.
+        QVERIFY(SearchNow(w));
+        QCOMPARE(w.StatusText(), QString());
     }
 
     void noAnswerGivesTheUsualCauses() {
