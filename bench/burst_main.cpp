@@ -59,6 +59,7 @@ struct RunFigures {
     double firstTakenMs = -1; // the first reply's arrival to the receiver taking it
     double pauseMs = 0;       // the longest pause between two rows inserted
     int pauseAtRow = 0;
+    double otherCpuMs = -1; // CPU time of every thread but the UI thread, click to 100 ms after the 511th row
     double Limit() const { return 3 * senderMs + 2; }
     bool Held() const { return listMs >= 0 && senderMs > 0 && listMs <= Limit(); }
 };
@@ -182,14 +183,19 @@ int main(int argc, char** argv) {
             repliesTaken = 0;
             longestPause = 0;
             pauseAtRow = 0;
+            const qint64 cpuBefore = ProcessCpuNs() - ThreadCpuNs();
             QTest::mouseClick(w.control(IDC_SEARCH), Qt::LeftButton, {}, QPoint(5, 5));
             RunUntil([&] { return row511 >= 0; }, 5000);
             RunUntil([&] { return SenderBursts(run.word).size() > burstsBefore; }, 1000);
             RunFor(100);
+            // The receive threads' (the old one's quit, the new one's burst window) and
+            // Qt's own threads', which idle here.
+            const qint64 cpuAfter = ProcessCpuNs() - ThreadCpuNs();
 
             RunFigures f;
             f.rows = w.List()->topLevelItemCount();
             f.pauseMs = Ms(longestPause);
+            f.otherCpuMs = Ms(cpuAfter - cpuBefore);
             f.pauseAtRow = pauseAtRow;
             if (row511 >= 0)
                 f.listMs = Ms(row511 - firstRow);
@@ -240,11 +246,16 @@ int main(int argc, char** argv) {
                 line += QString("; longest pause between rows %1 ms (before row %2)")
                             .arg(f.pauseMs, 0, 'f', 2)
                             .arg(f.pauseAtRow + 1);
+            line += QString("; receive threads' CPU %1 ms").arg(f.otherCpuMs, 0, 'f', 2);
+            // A search that lost answers must say so (the notice of lost answers).
+            if (!w.StatusText().isEmpty())
+                line += QString("; status line: \"%1\"").arg(w.StatusText());
             std::printf("%s\n", qPrintable(line));
         }
-        std::vector<double> ratios, lists, lags;
+        std::vector<double> ratios, lists, lags, cpus;
         int complete = 0, held = 0;
         for (const RunFigures& f : figures) {
+            cpus.push_back(f.otherCpuMs);
             complete += f.rows == UNITS;
             held += f.Held();
             if (f.listMs >= 0 && f.senderMs > 0)
@@ -256,7 +267,8 @@ int main(int argc, char** argv) {
         }
         summaries << QString("%1: %2/%3 runs listed %4 of %4; ratio worst %5, median %6; first to %4th row "
                              "worst %7 ms, median %8 ms; limit held in %9/%3 runs; last reply to its row "
-                             "worst %10 ms, median %11 ms; resident memory %12 MiB")
+                             "worst %10 ms, median %11 ms; receive threads' CPU per search worst %13 ms, "
+                             "median %14 ms; resident memory %12 MiB")
                          .arg(QString::fromLatin1(run.word), -5)
                          .arg(complete)
                          .arg(runs)
@@ -268,10 +280,13 @@ int main(int argc, char** argv) {
                          .arg(held)
                          .arg(lags.empty() ? QString("n/a") : QString::number(Worst(lags), 'f', 2))
                          .arg(lags.empty() ? QString("n/a") : QString::number(Median(lags), 'f', 2))
-                         .arg(ResidentKiB() / 1024.0, 0, 'f', 1);
+                         .arg(ResidentKiB() / 1024.0, 0, 'f', 1)
+                         .arg(Worst(cpus), 0, 'f', 2)
+                         .arg(Median(cpus), 0, 'f', 2);
     }
     std::printf("\n== Listing pace per family (goal: 511 of 511 every run, first to 511th row at most 3x the "
-                "sender's time + 2 ms, last reply to its row at most 2 ms)\n");
+                "sender's time + 2 ms, last reply to its row at most 1 ms in the median and 3 ms worst; the "
+                "receive threads' CPU at most 30 ms per search)\n");
     for (const QString& s : summaries)
         std::printf("%s\n", qPrintable(s));
     std::printf("load average at the end: %s\n", qPrintable(LoadAverage()));

@@ -73,6 +73,13 @@ private:
     int m_fd;
 };
 
+// CPU time of the whole process so far, the threads that have ended included.
+inline qint64 ProcessCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 inline double Ms(qint64 ns) {
     return ns / 1e6;
 }

@@ -282,6 +282,13 @@ constexpr Entry TEXTS[] = {
      "시작하세요."},
     {Text::FromFileCannotRead, "it cannot be read (%1). Check its name and that you may read it.",
      "읽을 수 없습니다(%1). 이름과 읽기 권한을 확인하세요."},
+    {Text::RepliesLost,
+     "%1 answers (--family %2, adapter %3) were lost: this PC's receive buffer was full, so the list "
+     "may lack units. Search again, or raise net.core.rmem_max (e.g. sysctl -w "
+     "net.core.rmem_max=4194304).",
+     "응답 %1개(--family %2, 어댑터 %3)를 잃었습니다. 이 PC의 수신 버퍼가 가득 차서 목록에 빠진 장비가 "
+     "있을 수 있습니다. 다시 검색하거나 net.core.rmem_max 를 늘리세요 (예: sysctl -w "
+     "net.core.rmem_max=4194304)."},
 };
 
 } // namespace

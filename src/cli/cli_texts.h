@@ -73,6 +73,7 @@ enum class Text {
     FromFileTooLong,    // %1 the limit in bytes
     FromFileSilent,     // %1 seconds
     FromFileCannotRead, // %1 the system's reason
+    RepliesLost,        // %1 how many, %2 family, %3 adapter
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order by the

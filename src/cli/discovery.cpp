@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 namespace orv::cli {
 
@@ -47,7 +48,8 @@ std::vector<AdapterTarget> ResolveAdapters(const std::string& wanted, std::strin
     return {};
 }
 
-CDiscovery::CDiscovery(std::vector<AdapterTarget> adapters) : m_adapters(std::move(adapters)) {}
+CDiscovery::CDiscovery(std::vector<AdapterTarget> adapters)
+    : m_adapters(std::move(adapters)), m_warnings(&std::cerr) {}
 
 CDiscovery::~CDiscovery() {
     Shutdown();
@@ -57,6 +59,9 @@ bool CDiscovery::Open(std::span<const Family> families, std::vector<std::string>
     inUse = false;
     for (const AdapterTarget& a : m_adapters) {
         auto engine = std::make_unique<CEngine>();
+        // The tool starts fresh and only collects answers: the window's pauses around a
+        // search would only add to its time.
+        engine->SetImmediateSearch(true);
         engine->OpenSockets();
         BindErrors result{};
         QObject::connect(engine.get(), &CEngine::bindFinished,
@@ -85,8 +90,14 @@ void CDiscovery::Search(std::span<const Family> families, int waitMs, int retrie
     int pending = 0;
     std::vector<QMetaObject::Connection> connections;
     bool waiting = false;
-    for (auto& e : m_engines) {
-        CEngine* engine = e.get();
+    // Per engine and family, the datagrams the kernel dropped during this search.
+    std::vector<std::array<unsigned, 4>> lost(m_engines.size(), std::array<unsigned, 4>{});
+    for (std::size_t i = 0; i < m_engines.size(); ++i) {
+        CEngine* engine = m_engines[i].get();
+        connections.push_back(
+            QObject::connect(engine, &CEngine::repliesLost, &loop, [&lost, i](Family f, unsigned count) {
+                lost[i][Index(f)] = std::max(lost[i][Index(f)], count);
+            }));
         connections.push_back(QObject::connect(engine, &CEngine::searchDone, &loop, [&, engine](Family f) {
             if (std::find(families.begin(), families.end(), f) == families.end())
                 return;
@@ -106,6 +117,14 @@ void CDiscovery::Search(std::span<const Family> families, int waitMs, int retrie
         loop.exec();
     for (const auto& c : connections)
         QObject::disconnect(c);
+    for (std::size_t i = 0; i < m_engines.size(); ++i)
+        for (Family f : families)
+            if (const unsigned count = lost[i][Index(f)]; count > 0)
+                *m_warnings << "orvanta: "
+                            << Tr(Text::RepliesLost,
+                                  {std::to_string(count), std::string(FamilyName(f)),
+                                   m_adapters[i].address + " (" + m_adapters[i].interface + ")"})
+                            << '\n';
 }
 
 std::vector<FoundUnit> CDiscovery::Units(std::span<const Family> families) const {
@@ -133,8 +152,9 @@ std::vector<FoundUnit> CDiscovery::FindAll(std::span<const std::uint8_t, 6> mac,
 }
 
 void CDiscovery::Shutdown() {
+    // Nothing is waited for: every receiver is told to stop before the first is joined.
     for (auto& e : m_engines)
-        e->Shutdown(0);
+        e->StopNow();
     m_engines.clear();
 }
 

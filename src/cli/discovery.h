@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,9 +42,13 @@ public:
     // Opens and binds every engine; false, with one message per port that could not be
     // bound for the families asked for, when any could not. `inUse`: some port was taken.
     bool Open(std::span<const Family> families, std::vector<std::string>& errors, bool& inUse);
-    // Searches the families on every adapter: the search, `retries` - 1 more broadcasts
-    // about 100 ms apart, answers collected for `waitMs` after the first. Blocks.
+    // Searches the families on every adapter, all at once: the search, `retries` - 1 more
+    // broadcasts about 100 ms apart, answers collected for `waitMs` after the first.
+    // Blocks. Answers the kernel dropped (a full receive buffer) are warned about, one line
+    // per family and adapter, on the warning stream.
     void Search(std::span<const Family> families, int waitMs, int retries);
+    // Where Search() warns; standard error unless a test says otherwise.
+    void SetWarningStream(std::ostream& out) { m_warnings = &out; }
     // Runs the event loop for `ms`.
     static void Pause(int ms);
 
@@ -54,11 +59,12 @@ public:
                                    std::span<const Family> families) const;
     CEngine& Engine(std::size_t i) { return *m_engines[i]; }
     const std::vector<AdapterTarget>& Adapters() const { return m_adapters; }
-    // Stops every receiver and closes the sockets.
+    // Stops every receiver, all side by side, and closes the sockets.
     void Shutdown();
 
 private:
     std::vector<AdapterTarget> m_adapters;
+    std::ostream* m_warnings;
     std::vector<std::unique_ptr<CEngine>> m_engines;
 };
 

@@ -153,6 +153,8 @@ enum MessageId : int {
     MSG_ODD_MAC_CONFIRM = 271, // %1 MAC
     // First start: no adapter has an IPv4 address to search on.
     MSG_NO_IPV4_ADAPTER = 272,
+    // Answers the kernel dropped during a search (a full receive buffer).
+    MSG_REPLIES_LOST = 280, // %1 how many, %2 family button text
 };
 
 } // namespace orv

@@ -40,6 +40,8 @@ bool CEngine::OpenSocket(Family f) {
     if (!sock.Open())
         return false;
     sock.SetReceiveBuffer(RECEIVE_BUFFER_BYTES);
+    // So that a search whose answers the kernel dropped never looks complete.
+    sock.EnableDropCounter();
     return true;
 }
 
@@ -95,7 +97,8 @@ bool CEngine::ReceiverRunning(Family f) const {
 
 void CEngine::After(Family f, int ms, std::function<void()> step) {
     PendingSearch& s = m_searches[Index(f)];
-    NoteWait(ms);
+    if (ms > 0)
+        NoteWait(ms);
     s.next = std::move(step);
     s.timer.start(ScaledMilliseconds(ms));
 }
@@ -112,7 +115,10 @@ bool CEngine::Search(Family f) {
     s.pending = true;
     emit searchStarted(f);
     auto& receiver = m_receivers[Index(f)];
-    if (receiver && receiver->Running()) {
+    if (m_immediateSearch) {
+        StopReceiver(f);
+        After(f, 0, [this, f] { StartReceiverAndBroadcast(f); });
+    } else if (receiver && receiver->Running()) {
         // Ask it to end by itself first; whatever it is doing after the grace, it is
         // stopped (through its wake-up descriptor).
         AskToQuit(f);
@@ -144,6 +150,8 @@ void CEngine::StartReceiverAndBroadcast(Family f) {
     if (f == Family::Relay)
         DebugOutput("HHHHHHHHHHHHH Send G command.............");
     sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
+    if (m_receivers[Index(f)])
+        m_receivers[Index(f)]->AwaitBurst();
     if (f == Family::Relay)
         DebugOutput("HHHHHHHHHHHHH Send G command.............2");
     s.pending = false;
@@ -158,6 +166,7 @@ bool CEngine::Rebroadcast(Family f) {
         return false;
     sock.SetBroadcast(true);
     sock.SendTo(BuildSearchDatagram(f), BROADCAST_ADDRESS, Info(f).port);
+    m_receivers[Index(f)]->AwaitBurst();
     return true;
 }
 
@@ -172,6 +181,12 @@ void CEngine::OnHandOff(Family f, HandOffEvent event) {
         break;
     case HandOffEvent::Conflict:
         emit answerConflict(f);
+        break;
+    case HandOffEvent::Lost:
+        // The receiver that posted it is the family's current one: a replaced receiver's
+        // hand-offs are abandoned.
+        if (const auto& receiver = m_receivers[Index(f)])
+            emit repliesLost(f, receiver->Lost());
         break;
     case HandOffEvent::RelayAck:
         if (f != Family::Relay)
@@ -233,6 +248,18 @@ void CEngine::CancelSearches() {
         s.next = nullptr;
         s.pending = s.again = false;
     }
+}
+
+void CEngine::StopNow() {
+    CancelSearches();
+    for (const auto& receiver : m_receivers)
+        if (receiver)
+            receiver->RequestStop();
+    for (Family f : ALL_FAMILIES) {
+        StopReceiver(f);
+        m_sockets[Index(f)].Close();
+    }
+    m_shutDown = true;
 }
 
 void CEngine::Shutdown(int waitBeforeCloseMs) {

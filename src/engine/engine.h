@@ -53,6 +53,11 @@ public:
     // False when the family's socket is not open (nothing happens then).
     bool Search(Family f);
     bool SearchPending(Family f) const { return m_searches[Index(f)].pending; }
+    // Searches without the window's waits: no quit datagram and grace for a running
+    // receiver (it is stopped at once) and no pause before the new one starts; the search
+    // datagram goes out on the next turn of the event loop. For a face that starts fresh
+    // and only collects answers (the command line); the window keeps its timing.
+    void SetImmediateSearch(bool on) { m_immediateSearch = on; }
     // Sends the family's search datagram once more while the receiver of its last search
     // runs, without emptying the table: a unit that missed the first broadcast (a busy or
     // wireless link drops some) answers this one, and one that answers twice is stored once.
@@ -72,6 +77,10 @@ public:
     // Ends pending searches, stops every receiver (each asked to quit first, 100 ms) and
     // closes the sockets, waiting `waitBeforeCloseMs` before each close. Blocks.
     void Shutdown(int waitBeforeCloseMs);
+    // Ends pending searches, stops every receiver at once, all of them side by side (no
+    // quit datagram, no grace), and closes the sockets. For a face that is done with the
+    // engine; the window's close keeps Shutdown().
+    void StopNow();
 
     const CDeviceTable& Table(Family f) const { return *m_tables[Index(f)]; }
     // Stand in for a receiver (tests, tools): a reply stored as if it had come in from
@@ -98,6 +107,10 @@ signals:
     void answerConflict(orv::Family family);
     // The awaited acknowledgement of a relay set request.
     void relayAcknowledged();
+    // The kernel dropped `count` datagrams on the family's socket since its search went
+    // out (its receive buffer was full): that search's list may lack units. Comes again
+    // with a higher count when more are dropped.
+    void repliesLost(orv::Family family, unsigned count);
     void bindFinished(const orv::BindErrors& errors);
     void sent(orv::Family family, orv::SendKind kind);
 
@@ -137,6 +150,7 @@ private:
     bool m_relayAckExpected = false;
     int m_ignoredAcks = 0;
     bool m_shutDown = false;
+    bool m_immediateSearch = false;
 };
 
 } // namespace orv

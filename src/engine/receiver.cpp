@@ -54,6 +54,9 @@ bool CReceiver::Start() {
     if (m_thread.joinable())
         return false;
     m_table.Clear();
+    // What the kernel dropped before this receiver is not its search's loss.
+    m_dropBase = m_dropSeen = m_socket.DropCount().value_or(0);
+    m_lost.store(0, std::memory_order_release);
     m_handled = std::make_shared<CWakeFd>();
     if (!m_wake.Valid() || !m_handled->Valid())
         return false;
@@ -62,7 +65,16 @@ bool CReceiver::Start() {
     return true;
 }
 
-void CReceiver::Stop() {
+void CReceiver::AwaitBurst() {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(CBurstWindow::Clock::now().time_since_epoch())
+            .count();
+    // Any value other than the last one opens the window; 0 is the value of none.
+    m_burstAsked.store(now != 0 ? now : 1, std::memory_order_release);
+    m_wake.Raise();
+}
+
+void CReceiver::RequestStop() {
     if (!m_thread.joinable())
         return;
     m_stop.store(true, std::memory_order_release);
@@ -74,7 +86,14 @@ void CReceiver::Stop() {
         }
     }
     m_wake.Raise();
-    // Bounded: the thread blocks only in poll() with the wake-up eventfd among its descriptors.
+}
+
+void CReceiver::Stop() {
+    if (!m_thread.joinable())
+        return;
+    RequestStop();
+    // Bounded: the thread blocks only in poll() with the wake-up eventfd among its
+    // descriptors, and spins only for a bounded window that checks the stop flag.
     m_thread.join();
     m_running.store(false, std::memory_order_release);
 }
@@ -121,6 +140,8 @@ bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, Batch& batch) {
         if (r.status != CUdpSocket::Received::Status::Datagram)
             return false;
         const std::size_t kept = std::min(r.length, buffer.size());
+        if (r.dropCount != 0)
+            NoteDrops(r.dropCount, batch);
         const Classified c =
             ClassifyDatagram(m_family, buffer.first(kept), r.length, r.senderAddress == LOOPBACK_ADDRESS);
         switch (c.kind) {
@@ -159,6 +180,44 @@ bool CReceiver::TakeWaiting(std::span<std::uint8_t> buffer, Batch& batch) {
     return true;
 }
 
+void CReceiver::NoteDrops(std::uint32_t cumulative, Batch& batch) {
+    // The kernel's counter only grows (and may wrap): compare distances from the base.
+    if (cumulative - m_dropBase <= m_dropSeen - m_dropBase)
+        return;
+    m_dropSeen = cumulative;
+    m_lost.store(cumulative - m_dropBase, std::memory_order_release);
+    if (!std::exchange(batch.lost, true))
+        batch.events.push_back(HandOffEvent::Lost);
+}
+
+bool CReceiver::Poll(bool spinning, bool take, const std::shared_ptr<HandOff>& posted,
+                     std::span<std::uint8_t> buffer, Batch& batch, bool& tookAny) {
+    pollfd fds[3] = {{m_wake.Fd(), POLLIN, 0},
+                     {posted ? m_handled->Fd() : -1, POLLIN, 0},
+                     {take ? m_socket.Fd() : -1, POLLIN, 0}};
+    if (::poll(fds, 3, spinning ? 0 : -1) < 0)
+        return errno == EINTR;
+    if (m_stop.load(std::memory_order_acquire))
+        return true;
+    if (fds[0].revents & POLLIN)
+        m_wake.Drain(); // a burst to await (a stop ends the loop instead)
+    if (fds[1].revents & POLLIN)
+        m_handled->Drain();
+    if (fds[2].revents & (POLLERR | POLLNVAL))
+        return false;
+    if (!(fds[2].revents & POLLIN))
+        return true;
+    tookAny = true;
+    // A datagram that ends the receiver (its own quit, a failed read).
+    if (!TakeWaiting(buffer, batch))
+        return false;
+    // Read once the queue is empty: drops at the end of a burst come with no later
+    // datagram to carry the count.
+    if (const auto count = m_socket.DropCount())
+        NoteDrops(*count, batch);
+    return true;
+}
+
 // The receive loop is the one function allowed past the complexity limit: waiting, taking,
 // storing and handing off are one tight loop whose steps share the batch being built.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
@@ -173,6 +232,8 @@ void CReceiver::Run() {
     // still handed over, then the receiver ends.
     bool ending = false;
     bool endedByItself = false;
+    CBurstWindow burst;
+    std::int64_t burstOpened = 0;
 
     while (!m_stop.load(std::memory_order_acquire)) {
         if (posted) {
@@ -198,23 +259,17 @@ void CReceiver::Run() {
             endedByItself = true;
             break;
         }
-        const bool take = !ending && batch.events.size() < HAND_OFF_EVENTS;
-        pollfd fds[3] = {{m_wake.Fd(), POLLIN, 0},
-                         {posted ? m_handled->Fd() : -1, POLLIN, 0},
-                         {take ? m_socket.Fd() : -1, POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0) {
-            if (errno != EINTR)
-                ending = true;
-            continue;
+        const auto now = CBurstWindow::Clock::now();
+        if (const std::int64_t asked = m_burstAsked.load(std::memory_order_acquire); asked != burstOpened) {
+            burstOpened = asked;
+            burst.Open(now);
         }
-        if (m_stop.load(std::memory_order_acquire))
-            break;
-        if (fds[1].revents & POLLIN)
-            m_handled->Drain();
-        // A socket error, or a datagram that ends the receiver (its own quit, a failed read).
-        const bool failed = (fds[2].revents & (POLLERR | POLLNVAL)) != 0;
-        if (failed || ((fds[2].revents & POLLIN) && !TakeWaiting(buffer, batch)))
+        const bool take = !ending && batch.events.size() < HAND_OFF_EVENTS;
+        bool tookAny = false;
+        if (!Poll(!ending && burst.Spinning(now), take, posted, buffer, batch, tookAny))
             ending = true;
+        if (tookAny)
+            burst.Taken(CBurstWindow::Clock::now());
     }
     if (endedByItself) {
         DebugOutput(Prefix(m_family) + " exit..............");

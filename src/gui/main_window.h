@@ -57,6 +57,8 @@ public:
     // stored units, a relay server's acknowledgement.
     void OnUnitStored(Family family);
     void OnAnswerConflict(Family family);
+    // The kernel dropped `count` answers of the family's search.
+    void OnRepliesLost(Family family, unsigned count);
     // A relay server acknowledged: the one awaited one brings the refresh searches.
     void OnRelayAcknowledged();
 
@@ -241,6 +243,9 @@ private:
     int m_relayRefreshSearches = 0;
     // A refresh search is pending: what follows it is decided when it is done.
     bool m_relayRefreshSearching = false;
+    // The notice of answers lost to a full receive buffer, while the status line shows it:
+    // it is about one search, and the next one takes it away.
+    QString m_strLostNotice;
     CTextCodec m_codec;
 
     CDeviceList* m_deviceList = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/sleep.h"
+#include "platform/string_table.h"
 
 #include <QTreeWidget>
 
@@ -12,6 +13,9 @@ namespace orv {
 
 void CZRDetectorDlg::ConnectEngine() {
     connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) {
+        if (!m_strLostNotice.isEmpty() && StatusText() == m_strLostNotice)
+            ShowStatus({});
+        m_strLostNotice.clear();
         if (FamilyChecked(f)) {
             ClearList();
             m_activity->SearchStarted(f, ControlText(Info(f).buttonId), m_strAdapterIP);
@@ -25,6 +29,7 @@ void CZRDetectorDlg::ConnectEngine() {
     connect(&m_engine, &CEngine::unitStored, this, &CZRDetectorDlg::OnUnitStored);
     connect(&m_engine, &CEngine::answerConflict, this, &CZRDetectorDlg::OnAnswerConflict);
     connect(&m_engine, &CEngine::relayAcknowledged, this, &CZRDetectorDlg::OnRelayAcknowledged);
+    connect(&m_engine, &CEngine::repliesLost, this, &CZRDetectorDlg::OnRepliesLost);
     connect(&m_engine, &CEngine::bindFinished, this, [this](const BindErrors& errors) {
         ReportBindResults(errors);
         UpdateCommandStates();
@@ -93,6 +98,14 @@ void CZRDetectorDlg::OnUnitStored(Family family) {
         m_activity->UnitsListed(family);
     }
     DebugOutput(REPLY_TEXT[Index(family)]);
+}
+
+void CZRDetectorDlg::OnRepliesLost(Family family, unsigned count) {
+    // The list on screen may lack units: say so until something else is to be said.
+    if (FamilyChecked(family)) {
+        m_strLostNotice = LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(Info(family).buttonId));
+        ShowStatus(m_strLostNotice);
+    }
 }
 
 void CZRDetectorDlg::OnAnswerConflict(Family family) {

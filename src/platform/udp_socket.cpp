@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -64,6 +66,30 @@ void CUdpSocket::SetReceiveBuffer(int bytes) {
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
+bool CUdpSocket::EnableDropCounter() {
+    const int on = 1;
+    return ::setsockopt(m_fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+}
+
+std::optional<std::uint32_t> CUdpSocket::DropCount() const {
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    if (m_fd < 0 || ::getsockopt(m_fd, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 ||
+        size <= SK_MEMINFO_DROPS * sizeof info[0])
+        return std::nullopt;
+    return info[SK_MEMINFO_DROPS];
+}
+
+std::uint32_t DropCountOf(const msghdr& message) {
+    std::uint32_t count = 0;
+    msghdr walk = message; // the macros want a mutable header; they only read it
+    for (cmsghdr* c = CMSG_FIRSTHDR(&walk); c; c = CMSG_NXTHDR(&walk, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL &&
+            c->cmsg_len >= CMSG_LEN(sizeof count))
+            std::memcpy(&count, CMSG_DATA(c), sizeof count);
+    return count;
+}
+
 bool CUdpSocket::SendTo(std::span<const std::uint8_t> data, const std::string& address, std::uint16_t port) {
     in_addr a{};
     if (::inet_pton(AF_INET, address.c_str(), &a) != 1)
@@ -112,11 +138,18 @@ CUdpSocket::Received CUdpSocket::Receive(std::span<std::uint8_t> buffer, int wak
 CUdpSocket::Received CUdpSocket::ReceiveNow(std::span<std::uint8_t> buffer) const {
     Received r;
     sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
+    iovec io{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint32_t))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     // MSG_TRUNC reports the real length of a datagram that did not fit, so an oversized
     // one is recognised and dropped instead of being mistaken for a valid short one.
-    const ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
+    const ssize_t got = ::recvmsg(m_fd, &message, MSG_TRUNC | MSG_DONTWAIT);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             r.status = Received::Status::Nothing;
@@ -126,6 +159,7 @@ CUdpSocket::Received CUdpSocket::ReceiveNow(std::span<std::uint8_t> buffer) cons
     r.length = static_cast<std::size_t>(got);
     r.senderAddress = ntohl(from.sin_addr.s_addr);
     r.senderPort = ntohs(from.sin_port);
+    r.dropCount = DropCountOf(message);
     return r;
 }
 

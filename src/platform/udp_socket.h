@@ -3,8 +3,11 @@
 // wake-up descriptor, so another thread can always interrupt it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+
+struct msghdr;
 
 namespace orv {
 
@@ -29,6 +32,12 @@ public:
     bool SetBroadcast(bool on);
     // Asks for a larger receive buffer; the kernel caps it at what this process may have.
     void SetReceiveBuffer(int bytes);
+    // Has the kernel tell, with each datagram received, how many it has dropped on this
+    // socket so far (a full receive buffer): Received::dropCount.
+    bool EnableDropCounter();
+    // How many datagrams the kernel has dropped on this socket so far, now; nullopt when the
+    // kernel does not say.
+    std::optional<std::uint32_t> DropCount() const;
     bool SendTo(std::span<const std::uint8_t> data, const std::string& address, std::uint16_t port);
     bool SendTo(std::span<const std::uint8_t> data, std::uint32_t hostOrderAddress, std::uint16_t port);
 
@@ -40,6 +49,9 @@ public:
         std::size_t length = 0;          // the datagram's real length, even when it did not fit
         std::uint32_t senderAddress = 0; // host order
         std::uint16_t senderPort = 0;
+        // The kernel's count of datagrams dropped on this socket when this one was queued
+        // (with EnableDropCounter; 0 when none were).
+        std::uint32_t dropCount = 0;
     };
     // Waits for one datagram, or until `wakeFd` becomes readable (-1: no wake-up descriptor).
     Received Receive(std::span<std::uint8_t> buffer, int wakeFd) const;
@@ -49,6 +61,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The drop count a received message's ancillary data carries (SO_RXQ_OVFL); 0 without one.
+std::uint32_t DropCountOf(const ::msghdr& message);
 
 // Tests make socket creation fail: the hook is asked before every Open(); true = fail.
 void SetSocketOpenFailureHook(std::function<bool()> hook);

@@ -2,6 +2,7 @@
 #include "sim_device.h"
 #include "sim_options.h"
 #include "sim_relay.h"
+#include "sim_server.h"
 #include "sim_test_util.h"
 
 #include <gtest/gtest.h>
@@ -132,11 +133,37 @@ TEST(SimOptions, SocketAndOutputOptions) {
     EXPECT_TRUE(options.quiet);
     EXPECT_EQ(options.logPath, "/tmp/l");
     EXPECT_EQ(options.recordPath, "/tmp/r");
+    EXPECT_EQ(options.paceMbit, 0u);
+
+    SimOptions paced;
+    ASSERT_TRUE(Parse({"--family", "ub3", "--pace-mbit", "100"}, paced, error)) << error;
+    EXPECT_EQ(paced.paceMbit, 100u);
 
     SimOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_EQ(defaults.bindAddress, "0.0.0.0");
     EXPECT_FALSE(defaults.quiet);
+}
+
+// How far apart --pace-mbit spaces the answers: each one's time on an Ethernet link,
+// headers, frame check, preamble and gap included, a short frame padded to 64 bytes.
+TEST(SimOptions, PacingSpacesAnswersByTheirTimeOnTheWire) {
+    const struct {
+        std::size_t payload;
+        std::size_t mbit;
+        long long ns;
+    } cases[] = {
+        {334, 1000, 3200}, // UB3 answer: 380-byte frame + 20 = 400 bytes
+        {334, 100, 32000}, //
+        {188, 1000, 2032}, // UB2: 234 + 20 bytes
+        {128, 100, 15520}, // UB: 174 + 20 bytes
+        {37, 1000, 824},   // relay server: 83 + 20 bytes
+        {3, 1000, 672},    // shorter than a frame's minimum: 64 + 20 bytes
+        {334, 100000, 32}, // the fastest pace
+        {334, 0, 0},       // no pace
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WireTime(c.payload, c.mbit).count(), c.ns) << c.payload << " bytes at " << c.mbit;
 }
 
 // What a generated unit of each device family reports in every field.
@@ -363,6 +390,9 @@ TEST(SimOptions, RefusedWithAMessageSayingWhy) {
         {{"--from-search", "0"}, "bad --from-search '0'"},
         {{"--flood-rate"}, "option --flood-rate needs a value"},
         {{"--seed", "x"}, "bad --seed 'x'"},
+        {{"--pace-mbit", "0"}, "bad --pace-mbit '0' (1 to 100000)"},
+        {{"--pace-mbit", "1e3"}, "bad --pace-mbit '1e3' (1 to 100000)"},
+        {{"--pace-mbit"}, "option --pace-mbit needs a value"},
         {{"--family", "px"}, "unknown family 'px'"},
         {{"--unit", "mac=02:00:00:00:00"}, "unit 1: bad value for mac: '02:00:00:00:00'"},
         {{"--unit", "name=a", "--unit", "ip=10.0.0.256"}, "unit 2: bad value for ip: '10.0.0.256'"},

@@ -375,6 +375,60 @@ private slots:
                  qPrintable(w.ActivityText()));
     }
 
+    // Datagrams the kernel dropped while a search's answers came make a notice: the list
+    // may lack units. The receive thread is made to fall behind for sure: while the test
+    // keeps the window's thread busy sending, the thread stops taking once 1024 events wait
+    // for the window, and the socket holds only a few datagrams. Relay-server
+    // acknowledgements nobody awaits are such events, and change nothing else.
+    void answersLostDuringASearchAreANotice_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("notice"); // %1: how many
+        QTest::newRow("English") << UiLanguage::English
+                                 << QStringLiteral(
+                                        "%1 answers to the Orvanta RL Server search were lost: this PC's "
+                                        "receive buffer was full, so the list may lack units. Search again, "
+                                        "or raise net.core.rmem_max (e.g. sysctl -w "
+                                        "net.core.rmem_max=4194304).");
+        QTest::newRow("Korean") << UiLanguage::Korean
+                                << QStringLiteral(
+                                       "Orvanta RL™ 서버 검색의 응답 %1개를 잃었습니다. 이 PC의 수신 버퍼가 "
+                                       "가득 차서 목록에 빠진 장비가 있을 수 있습니다. 다시 검색하거나 "
+                                       "net.core.rmem_max 를 늘리세요 (예: sysctl -w "
+                                       "net.core.rmem_max=4194304).");
+    }
+    void answersLostDuringASearchAreANotice() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, notice);
+        CUnitPeer peer(Family::Relay);
+        CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}).InLanguage(language));
+        CZRDetectorDlg& w = *fx.w;
+        QVERIFY(SearchNow(w));
+        QVERIFY(peer.NextBroadcast());
+        QCOMPARE(w.StatusText(), QString());
+        const int smallest = 1;
+        QCOMPARE(::setsockopt(w.Engine().Socket(Family::Relay).Fd(), SOL_SOCKET, SO_RCVBUF, &smallest,
+                              sizeof smallest),
+                 0);
+        constexpr int SENT = 1200;
+        Bytes ack(21, 0);
+        ack[0] = 0x02;
+        ack[1] = 'S';
+        ack[20] = 0x03;
+        for (int i = 0; i < SENT; ++i)
+            peer.Reply(ack);
+        // Each acknowledgement taken is counted as ignored; every other one was lost.
+        QTRY_COMPARE(w.StatusText(), notice.arg(SENT - w.Engine().IgnoredAcks()));
+        QVERIFY(w.Engine().IgnoredAcks() < SENT - 100);
+        QCOMPARE(w.List()->topLevelItemCount(), 0);
+        // Read out as it changes, as every notice is.
+        const auto* label = w.findChild<QLabel*>(QStringLiteral("statusText"));
+        QVERIFY(label && label->isVisibleTo(&w));
+        QCOMPARE(label->accessibleName(), w.StatusText());
+        // It is about that search: the next one takes it away.
+        QVERIFY(SearchNow(w));
+        QCOMPARE(w.StatusText(), QString());
+    }
+
     void noAnswerGivesTheUsualCauses() {
         CUnitPeer peer(Family::Ub2);
         CWindowFixture fx(WindowOptions().WithAdapters({LOOPBACK_ADAPTER}));

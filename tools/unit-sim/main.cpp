@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
 
     CSimServer server;
     server.SetTiming(options.timing);
+    server.SetPace(options.paceMbit);
     InstallStopHandlers(server.StopFd());
     const std::uint16_t port = orv::Info(options.family).port;
     if (!server.Open(options.bindAddress, port, error))

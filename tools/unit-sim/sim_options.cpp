@@ -156,6 +156,9 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& options, std
             options.quiet = true;
         } else if (arg == "--timing") {
             options.timing = true;
+        } else if (arg == "--pace-mbit") {
+            if (!value(v) || !ParseRange(arg, v, 1, MAX_PACE_MBIT, options.paceMbit, error))
+                return false;
         } else if (arg == "--family") {
             if (!value(v))
                 return false;
@@ -359,6 +362,10 @@ Options:
   --quiet, -q       print nothing but errors.
   --timing          after each burst of answers, print "family F: sent N replies
                     in T us" (for the benchmarks; printed even with --quiet).
+  --pace-mbit N     send the answers of a burst spaced as a link of N Mbit/s
+                    (1 to 100000) would deliver them, each by its size on the
+                    wire (Ethernet framing included): 1000 or 100 for a wired
+                    segment; by default back to back, as fast as this host can.
   --log FILE        append one line per datagram received or sent. Password
                     bytes of device records are masked.
   --record FILE     append every datagram received as one line

@@ -9,6 +9,9 @@
 
 namespace orv::sim {
 
+// The highest --pace-mbit: 100 Gbit/s.
+inline constexpr std::size_t MAX_PACE_MBIT = 100000;
+
 struct SimOptions {
     Family family = Family::Relay;
     std::vector<SimUnit> units; // described units first, then the generated ones
@@ -20,6 +23,9 @@ struct SimOptions {
     SimStreamOptions stream;
     bool quiet = false;
     bool timing = false; // report how long each burst of answers took
+    // Space the answers of a burst as a link of this many Mbit/s would deliver them; 0:
+    // back to back, as fast as the host sends.
+    std::size_t paceMbit = 0;
     bool help = false;
     bool version = false;
 };

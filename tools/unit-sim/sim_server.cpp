@@ -2,6 +2,7 @@
 
 #include "sim_hostile.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -58,6 +59,16 @@ bool FirstNonLoopbackAddress(std::uint32_t& address) {
 }
 
 } // namespace
+
+std::chrono::nanoseconds WireTime(std::size_t payload, std::size_t mbit) {
+    constexpr std::size_t UDP_IP = 8 + 20;
+    constexpr std::size_t ETHERNET_HEADER = 14, FRAME_CHECK = 4, MIN_FRAME = 64;
+    constexpr std::size_t PREAMBLE = 8, GAP = 12;
+    const std::size_t frame = std::max(ETHERNET_HEADER + UDP_IP + payload + FRAME_CHECK, MIN_FRAME);
+    const std::size_t bits = (frame + PREAMBLE + GAP) * 8;
+    // bits / (mbit * 1e6) s = bits * 1000 / mbit ns
+    return std::chrono::nanoseconds(mbit == 0 ? 0 : bits * 1000 / mbit);
+}
 
 CSimServer::CSimServer() {
     if (pipe2(m_nWake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -154,8 +165,17 @@ bool CSimServer::SendOne(const SimReply& reply, CSimTrace& trace, bool console) 
 void CSimServer::SendReplies(const std::vector<SimReply>& replies, CSimTrace& trace) const {
     const auto started = std::chrono::steady_clock::now();
     std::size_t sent = 0;
-    for (const SimReply& reply : replies)
+    // When the link would have finished the answers so far; each waits for it. Spinning
+    // keeps the spacing to microseconds, which a sleep cannot.
+    auto due = started;
+    for (const SimReply& reply : replies) {
+        if (m_nPaceMbit > 0) {
+            while (std::chrono::steady_clock::now() < due) {
+            }
+            due += WireTime(reply.bytes.size(), m_nPaceMbit);
+        }
         sent += SendOne(reply, trace, true) ? 1 : 0;
+    }
     // The benchmarks compare the program's pace with the sender's.
     if (m_bTiming && sent > 1) {
         const auto us =

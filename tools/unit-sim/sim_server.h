@@ -5,9 +5,16 @@
 #include "sim_trace.h"
 #include "sim_units.h"
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace orv::sim {
+
+// How long a UDP datagram of `payload` bytes occupies an Ethernet link of `mbit` Mbit/s:
+// the UDP, IPv4 and Ethernet headers, the frame check, the preamble and the gap between
+// frames, a frame padded to its 64-byte minimum.
+std::chrono::nanoseconds WireTime(std::size_t payload, std::size_t mbit);
 
 class CSimServer {
 public:
@@ -34,6 +41,8 @@ public:
     void Stop();
     // Print how long each burst of answers took.
     void SetTiming(bool on) { m_bTiming = on; }
+    // Space the answers of a burst at this line rate (Mbit/s); 0: back to back.
+    void SetPace(std::size_t mbit) { m_nPaceMbit = mbit; }
     // Send this stream's datagrams as they fall due; the searches heard start and steer it.
     // It must outlive Run().
     void SetStream(CHostileStream* stream) { m_pStream = stream; }
@@ -43,6 +52,7 @@ public:
 private:
     int m_nSocket = -1;
     bool m_bTiming = false;
+    std::size_t m_nPaceMbit = 0;
     int m_nOwnSocket = -1;
     std::uint32_t m_nOwnAddress = 0;
     int m_nWake[2] = {-1, -1};
