@@ -79,12 +79,6 @@ bool CDiscovery::Open(std::span<const Family> families, std::vector<std::string>
     return errors.empty();
 }
 
-void CDiscovery::Pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void CDiscovery::Search(std::span<const Family> families, int waitMs, int retries) {
     QEventLoop loop;
     int pending = 0;

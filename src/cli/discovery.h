@@ -49,8 +49,6 @@ public:
     void Search(std::span<const Family> families, int waitMs, int retries);
     // Where Search() warns; standard error unless a test says otherwise.
     void SetWarningStream(std::ostream& out) { m_warnings = &out; }
-    // Runs the event loop for `ms`.
-    static void Pause(int ms);
 
     std::vector<FoundUnit> Units(std::span<const Family> families) const;
     // Every answer for the MAC, over adapters and families: a unit is known by (adapter,

@@ -258,7 +258,7 @@ constexpr StringEntry STRING_TABLE[] = {
      "or join a network (or give an adapter an address): the first adapter that gets one is used.",
      "IPv4 주소가 있는 연결된 네트워크 어댑터가 없어 장비를 찾을 수 없습니다. 케이블이나 네트워크를 "
      "연결하세요(또는 어댑터에 주소를 지정하세요). 주소를 얻은 첫 어댑터를 사용합니다."},
-    {280,
+    {MSG_REPLIES_LOST,
      "%1 answers to the %2 search were lost: this PC's receive buffer was full, so the list may lack "
      "units. Search again, or raise net.core.rmem_max (e.g. sysctl -w net.core.rmem_max=4194304).",
      "%2 검색의 응답 %1개를 잃었습니다. 이 PC의 수신 버퍼가 가득 차서 목록에 빠진 장비가 있을 수 "

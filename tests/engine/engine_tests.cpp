@@ -1011,93 +1011,95 @@ private slots:
         AnswerEverySearch(peer, after, false, [&] { return result.has_value(); });
         QVERIFY(result.has_value());
         QCOMPARE(result->confirmation.outcome, SaveConfirmation::Outcome::Confirmed);
-        // A face that only collects answers (the command line): the search goes out on the
-        // next turn of the event loop, with no quit, grace or pause, also when a receiver runs;
-        // and StopNow() ends every receiver and socket without a datagram or a wait.
-        void immediateSearchAndStopNowSkipTheWindowsWaits() {
-            CUnitPeer peer(Family::Ub);
-            CEngineFixture fx;
-            fx.engine.SetImmediateSearch(true);
-            for (int round = 0; round < 2; ++round) {
-                CWireTap tap;
-                QVERIFY(tap.Open());
-                QVERIFY(fx.engine.Search(Family::Ub));
-                QVERIFY(fx.engine.SearchPending(Family::Ub));
-                QVERIFY(WaitUntil([&] { return !fx.engine.SearchPending(Family::Ub); }));
-                QCOMPARE(fx.Take(), (QStringList{"searchStarted UB", "tableCleared UB", "searchDone UB"}));
-                QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 1)), QStringList{SearchTo(Family::Ub)});
-                QCOMPARE(peer.NextBroadcast(), std::optional(WireOf(Family::Ub).search));
-                QCOMPARE(fx.waits, std::vector<int>{});
-                QVERIFY(fx.engine.ReceiverRunning(Family::Ub));
-            }
-            peer.Reply(UnitReply(Family::Ub, 1));
-            QCOMPARE(fx.Take(1), QStringList{"unitStored UB"});
-            QVERIFY(fx.SearchToEnd(Family::Relay));
+    }
+
+    // A face that only collects answers (the command line): the search goes out on the
+    // next turn of the event loop, with no quit, grace or pause, also when a receiver runs;
+    // and StopNow() ends every receiver and socket without a datagram or a wait.
+    void immediateSearchAndStopNowSkipTheWindowsWaits() {
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        fx.engine.SetImmediateSearch(true);
+        for (int round = 0; round < 2; ++round) {
             CWireTap tap;
             QVERIFY(tap.Open());
-            fx.engine.StopNow();
+            QVERIFY(fx.engine.Search(Family::Ub));
+            QVERIFY(fx.engine.SearchPending(Family::Ub));
+            QVERIFY(WaitUntil([&] { return !fx.engine.SearchPending(Family::Ub); }));
+            QCOMPARE(fx.Take(), (QStringList{"searchStarted UB", "tableCleared UB", "searchDone UB"}));
+            QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 1)), QStringList{SearchTo(Family::Ub)});
+            QCOMPARE(peer.NextBroadcast(), std::optional(WireOf(Family::Ub).search));
             QCOMPARE(fx.waits, std::vector<int>{});
-            QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 0, 200)), QStringList{});
-            for (Family f : ALL_FAMILIES) {
-                QVERIFY(!fx.engine.SocketOpen(f));
-                QVERIFY(!fx.engine.ReceiverRunning(f));
-                CUdpSocket again;
-                QVERIFY(HoldPort(again, f));
-            }
-            QCOMPARE(fx.Take(), QStringList{});
+            QVERIFY(fx.engine.ReceiverRunning(Family::Ub));
         }
-
-        // Datagrams the kernel dropped on a full socket are reported: every answer sent is
-        // either one the engine told of or one it counts as lost. The receiver is made to fall
-        // behind for sure: it stops taking once a hand-off the UI has not run and 1024 events
-        // wait, and the socket holds only a few datagrams meanwhile.
-        void answersTheKernelDroppedAreReportedAsLost() {
-            const Family family = Family::Ub;
-            CUnitPeer peer(family);
-            CEngineFixture fx;
-            QVERIFY(fx.SearchToEnd(family));
-            unsigned lost = 0;
-            int lostReports = 0;
-            QObject::connect(&fx.engine, &CEngine::repliesLost, [&](Family f, unsigned count) {
-                QCOMPARE(f, family);
-                QVERIFY(count > lost);
-                lost = count;
-                ++lostReports;
-            });
-            const int smallest = 1;
-            QCOMPARE(::setsockopt(fx.engine.Socket(family).Fd(), SOL_SOCKET, SO_RCVBUF, &smallest,
-                                  sizeof smallest),
-                     0);
-            constexpr int SENT = 1200; // distinct MACs: each one taken is an event (the table keeps 511)
-            for (int i = 0; i < SENT; ++i)
-                peer.Reply(DeviceFind(family, static_cast<std::uint16_t>(i + 1), {10, 0, 0, 1}, "unit"));
-            const auto told = [&] { return static_cast<int>(fx.events.count("unitStored UB")); };
-            QTRY_COMPARE(told() + static_cast<int>(lost), SENT);
-            QVERIFY(lost >= SENT - 1025 - 10);
-            QVERIFY(lostReports >= 1);
-            QVERIFY(fx.engine.Table(family).Count() <= 511u);
-
-            // The next search starts from nothing lost.
-            lost = 0;
-            QVERIFY(fx.SearchToEnd(family));
-            peer.Reply(UnitReply(family, 1));
-            QTRY_COMPARE(fx.engine.Table(family).Count(), 1u);
-            QCOMPARE(lost, 0u);
+        peer.Reply(UnitReply(Family::Ub, 1));
+        QCOMPARE(fx.Take(1), QStringList{"unitStored UB"});
+        QVERIFY(fx.SearchToEnd(Family::Relay));
+        CWireTap tap;
+        QVERIFY(tap.Open());
+        fx.engine.StopNow();
+        QCOMPARE(fx.waits, std::vector<int>{});
+        QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 0, 200)), QStringList{});
+        for (Family f : ALL_FAMILIES) {
+            QVERIFY(!fx.engine.SocketOpen(f));
+            QVERIFY(!fx.engine.ReceiverRunning(f));
+            CUdpSocket again;
+            QVERIFY(HoldPort(again, f));
         }
+        QCOMPARE(fx.Take(), QStringList{});
+    }
 
-        void destroyingTheEngineShutsItDown() {
-            CEngineFixture fx;
-            QVERIFY(fx.SearchToEnd(Family::Ub2));
-            CWireTap tap;
-            QVERIFY(tap.Open());
-            fx.Destroy();
-            QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 1)), QStringList{QuitTo(Family::Ub2)});
-            for (Family f : ALL_FAMILIES) {
-                CUdpSocket again;
-                QVERIFY(HoldPort(again, f));
-            }
+    // Datagrams the kernel dropped on a full socket are reported: every answer sent is
+    // either one the engine told of or one it counts as lost. The receiver is made to fall
+    // behind for sure: it stops taking once a hand-off the UI has not run and 1024 events
+    // wait, and the socket holds only a few datagrams meanwhile.
+    void answersTheKernelDroppedAreReportedAsLost() {
+        const Family family = Family::Ub;
+        CUnitPeer peer(family);
+        CEngineFixture fx;
+        QVERIFY(fx.SearchToEnd(family));
+        unsigned lost = 0;
+        int lostReports = 0;
+        QObject::connect(&fx.engine, &CEngine::repliesLost, [&](Family f, unsigned count) {
+            QCOMPARE(f, family);
+            QVERIFY(count > lost);
+            lost = count;
+            ++lostReports;
+        });
+        const int smallest = 1;
+        QCOMPARE(
+            ::setsockopt(fx.engine.Socket(family).Fd(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest),
+            0);
+        constexpr int SENT = 1200; // distinct MACs: each one taken is an event (the table keeps 511)
+        for (int i = 0; i < SENT; ++i)
+            peer.Reply(DeviceFind(family, static_cast<std::uint16_t>(i + 1), {10, 0, 0, 1}, "unit"));
+        const auto told = [&] { return static_cast<int>(fx.events.count("unitStored UB")); };
+        QTRY_COMPARE(told() + static_cast<int>(lost), SENT);
+        QVERIFY(lost >= SENT - 1025 - 10);
+        QVERIFY(lostReports >= 1);
+        QVERIFY(fx.engine.Table(family).Count() <= 511u);
+
+        // The next search starts from nothing lost.
+        lost = 0;
+        QVERIFY(fx.SearchToEnd(family));
+        peer.Reply(UnitReply(family, 1));
+        QTRY_COMPARE(fx.engine.Table(family).Count(), 1u);
+        QCOMPARE(lost, 0u);
+    }
+
+    void destroyingTheEngineShutsItDown() {
+        CEngineFixture fx;
+        QVERIFY(fx.SearchToEnd(Family::Ub2));
+        CWireTap tap;
+        QVERIFY(tap.Open());
+        fx.Destroy();
+        QCOMPARE(Described(tap.SentFrom(LOOPBACK_ADDRESS, 0, 1)), QStringList{QuitTo(Family::Ub2)});
+        for (Family f : ALL_FAMILIES) {
+            CUdpSocket again;
+            QVERIFY(HoldPort(again, f));
         }
-    };
+    }
+};
 
-    QTEST_GUILESS_MAIN(EngineTest)
+QTEST_GUILESS_MAIN(EngineTest)
 #include "engine_tests.moc"
