@@ -145,6 +145,7 @@ void CEngine::StartReceiverAndBroadcast(Family f) {
                                                 [this, f](HandOffEvent e) { OnHandOff(f, e); });
     if (receiver->Start())
         m_receivers[Index(f)] = std::move(receiver);
+    m_lostTold[Index(f)] = 0; // the new receiver counts from its start
     emit tableCleared(f);
     sock.SetBroadcast(true);
     if (f == Family::Relay)
@@ -185,8 +186,15 @@ void CEngine::OnHandOff(Family f, HandOffEvent event) {
     case HandOffEvent::Lost:
         // The receiver that posted it is the family's current one: a replaced receiver's
         // hand-offs are abandoned.
-        if (const auto& receiver = m_receivers[Index(f)])
-            emit repliesLost(f, receiver->Lost());
+        // Two hand-offs may both carry the event while the count moved once: each count is
+        // told once.
+        if (const auto& receiver = m_receivers[Index(f)]) {
+            const unsigned lost = receiver->Lost();
+            if (lost > m_lostTold[Index(f)]) {
+                m_lostTold[Index(f)] = lost;
+                emit repliesLost(f, lost);
+            }
+        }
         break;
     case HandOffEvent::RelayAck:
         if (f != Family::Relay)

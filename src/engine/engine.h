@@ -148,6 +148,7 @@ private:
     std::array<PendingSearch, 4> m_searches;
     std::string m_address;
     bool m_relayAckExpected = false;
+    std::array<unsigned, 4> m_lostTold{}; // the lost answers told per family, this search
     int m_ignoredAcks = 0;
     bool m_shutDown = false;
     bool m_immediateSearch = false;

@@ -1079,7 +1079,9 @@ private slots:
         QVERIFY(lostReports >= 1);
         QVERIFY(fx.engine.Table(family).Count() <= 511u);
 
-        // The next search starts from nothing lost.
+        // The next search starts from nothing lost (with a buffer that holds its answer).
+        const int usual = 212992;
+        QCOMPARE(::setsockopt(fx.engine.Socket(family).Fd(), SOL_SOCKET, SO_RCVBUF, &usual, sizeof usual), 0);
         lost = 0;
         QVERIFY(fx.SearchToEnd(family));
         peer.Reply(UnitReply(family, 1));
