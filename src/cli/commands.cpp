@@ -237,14 +237,14 @@ bool GatewayAllowed(const Options& o, const std::optional<CheckMessage>& questio
 // what was sent or --confirm-wait has passed.
 SaveJobResult SaveAndConfirm(const Options& o, CDiscovery& discovery, const FoundUnit& unit, SendKind kind,
                              const Bytes& datagram) {
-    SaveJobSpec spec;
-    spec.family = unit.family;
-    spec.kind = kind;
-    spec.before = unit.record;
-    spec.sent = datagram;
-    spec.confirmWaitMs = o.confirmWaitMs;
-    spec.answerWaitMs = o.waitMs;
-    CSaveJob job(discovery.Engine(unit.engine), std::move(spec));
+    SaveJobPlan plan;
+    plan.family = unit.family;
+    plan.kind = kind;
+    plan.before = unit.record;
+    plan.sent = datagram;
+    plan.confirmWaitMs = o.confirmWaitMs;
+    plan.answerWaitMs = o.waitMs;
+    CSaveJob job(discovery.Engine(unit.engine), std::move(plan));
     QEventLoop loop;
     QObject::connect(&job, &CSaveJob::progress, &loop, [&](SaveStage stage) {
         if (stage == SaveStage::Waiting)
@@ -532,8 +532,8 @@ void PrintChanges(const FoundUnit& unit, const Bytes& datagram,
     std::string list;
     const auto add = [&list](const std::string& item) { list += (list.empty() ? "" : ", ") + item; };
     for (const orv::FieldChange& c : ChangedValues(unit.family, unit.record, datagram, Codec())) {
-        const FieldSpec* spec = FindField(unit.family, c.field);
-        if (spec && spec->shown)
+        const FieldSpec* field = FindField(unit.family, c.field);
+        if (field && field->shown)
             add(c.field + " " + c.before.value_or("") + " -> " + c.after.value_or(""));
     }
     for (const std::string& name : secretFields)

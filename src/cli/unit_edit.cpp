@@ -16,8 +16,8 @@ namespace {
 // A field the user may set on some family.
 bool SettableSomewhere(FieldId id) {
     return std::any_of(ALL_FAMILIES.begin(), ALL_FAMILIES.end(), [id](Family f) {
-        const FieldSpec* spec = FindField(f, id);
-        return spec && spec->editable;
+        const FieldSpec* field = FindField(f, id);
+        return field && field->editable;
     });
 }
 
@@ -32,8 +32,8 @@ std::vector<std::string_view> SettableFields() {
 // Any family's field of that name.
 const FieldSpec* AnyField(std::string_view name) {
     for (Family f : ALL_FAMILIES)
-        if (const FieldSpec* spec = FindField(f, name))
-            return spec;
+        if (const FieldSpec* field = FindField(f, name))
+            return field;
     return nullptr;
 }
 
@@ -43,8 +43,8 @@ bool ReadOnly(std::string_view name) {
     static constexpr std::array<std::string_view, 3> LISTING = {"no", "family", "adapter"};
     if (std::find(LISTING.begin(), LISTING.end(), name) != LISTING.end())
         return true;
-    const FieldSpec* spec = AnyField(name);
-    return spec && spec->shown && !spec->compared;
+    const FieldSpec* field = AnyField(name);
+    return field && field->shown && !field->compared;
 }
 
 Text RefusalText(EditBlock block) {
@@ -101,8 +101,8 @@ public:
 
 private:
     bool Take(const FieldChange& c) {
-        const FieldSpec* spec = AnyField(c.name);
-        const bool settable = spec && SettableSomewhere(spec->id);
+        const FieldSpec* field = AnyField(c.name);
+        const bool settable = field && SettableSomewhere(field->id);
         if (!settable) {
             if (c.fromFile)
                 return true;
@@ -114,17 +114,17 @@ private:
             m_out.refusal = EditRefusal{Text::UnknownField, {c.name, known}, true};
             return false;
         }
-        if (c.fromFile && spec->perUnit)
+        if (c.fromFile && field->perUnit)
             return true;
-        const FieldSpec* own = FindField(m_family, spec->id);
+        const FieldSpec* own = FindField(m_family, field->id);
         if (!own || !own->editable) {
             if (c.fromFile)
                 return true;
             return Refuse(Text::FieldNotForFamily, {c.name, std::string(FamilyName(m_family))});
         }
-        if (!m_given.contains(spec->id))
-            m_order.push_back(spec->id);
-        m_given[spec->id] = c;
+        if (!m_given.contains(field->id))
+            m_order.push_back(field->id);
+        m_given[field->id] = c;
         return true;
     }
 
@@ -135,32 +135,32 @@ private:
 
     // False when the edit stops here with a refusal.
     bool Set(FieldId id, const FieldChange& c) {
-        const FieldSpec& spec = *FindField(m_family, id);
+        const FieldSpec& field = *FindField(m_family, id);
         const EditBlock block = EditRule(m_family, m_record, m_out.panel, id);
         if (block != EditBlock::None)
             return c.fromFile || Refuse(RefusalText(block), {c.name}); // a file's value is skipped
         if (!SetPanelField(m_family, m_record, m_out.panel, id, c.value)) {
             m_out.refusal = EditRefusal{
-                Text::BadFieldValue, {c.value, c.name, std::string(AllowedValues(spec.kind))}, true};
+                Text::BadFieldValue, {c.value, c.name, std::string(AllowedValues(field.kind))}, true};
             return false;
         }
-        if (spec.limit != 0 && spec.kind != FieldKind::Port)
-            WarnIfCut(c, spec);
+        if (field.limit != 0 && field.kind != FieldKind::Port)
+            WarnIfCut(c, field);
         return true;
     }
 
-    void WarnIfCut(const FieldChange& c, const FieldSpec& spec) {
+    void WarnIfCut(const FieldChange& c, const FieldSpec& field) {
         const std::string all = m_codec.Encode(c.value, std::numeric_limits<std::size_t>::max());
-        if (all.size() <= spec.limit)
+        if (all.size() <= field.limit)
             return;
-        if (spec.kind == FieldKind::Secret) {
-            m_out.warnings.push_back(Tr(Text::SecretCut, {c.name, std::to_string(spec.limit)}));
+        if (field.kind == FieldKind::Secret) {
+            m_out.warnings.push_back(Tr(Text::SecretCut, {c.name, std::to_string(field.limit)}));
             return;
         }
-        const std::string cut = m_codec.Encode(c.value, spec.limit);
+        const std::string cut = m_codec.Encode(c.value, field.limit);
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
         m_out.warnings.push_back(
-            Tr(Text::FieldCut, {c.name, std::to_string(spec.limit), m_codec.Decode(bytes)}));
+            Tr(Text::FieldCut, {c.name, std::to_string(field.limit), m_codec.Decode(bytes)}));
     }
 
     Family m_family;
@@ -176,8 +176,8 @@ private:
 const std::vector<std::string_view> SETTABLE_FIELDS = SettableFields();
 
 bool IsSecretField(std::string_view name) {
-    const FieldSpec* spec = AnyField(name);
-    return spec && spec->kind == FieldKind::Secret && SettableSomewhere(spec->id);
+    const FieldSpec* field = AnyField(name);
+    return field && field->kind == FieldKind::Secret && SettableSomewhere(field->id);
 }
 
 EditResult ApplyChanges(Family family, std::span<const std::uint8_t> record,

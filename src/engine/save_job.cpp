@@ -7,11 +7,11 @@
 
 namespace orv {
 
-CSaveJob::CSaveJob(CEngine& engine, SaveJobSpec spec, QObject* parent)
-    : QObject(parent), m_engine(engine), m_spec(std::move(spec)) {
-    const std::size_t at = Info(m_spec.family).macOffset;
-    if (m_spec.before.size() >= at + m_mac.size())
-        std::copy_n(m_spec.before.begin() + static_cast<std::ptrdiff_t>(at), m_mac.size(), m_mac.begin());
+CSaveJob::CSaveJob(CEngine& engine, SaveJobPlan plan, QObject* parent)
+    : QObject(parent), m_engine(engine), m_plan(std::move(plan)) {
+    const std::size_t at = Info(m_plan.family).macOffset;
+    if (m_plan.before.size() >= at + m_mac.size())
+        std::copy_n(m_plan.before.begin() + static_cast<std::ptrdiff_t>(at), m_mac.size(), m_mac.begin());
     for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
         t->setSingleShot(true);
     connect(&m_flush, &QTimer::timeout, this, [this] { Send(); });
@@ -21,7 +21,7 @@ CSaveJob::CSaveJob(CEngine& engine, SaveJobSpec spec, QObject* parent)
         m_deadlinePassed = true;
         m_look.stop();
         // The search out now gets its answers; without one, one last search is made.
-        if (m_answers.isActive() || m_engine.SearchPending(m_spec.family))
+        if (m_answers.isActive() || m_engine.SearchPending(m_plan.family))
             return;
         if (m_ownSearch)
             Check(true);
@@ -31,7 +31,7 @@ CSaveJob::CSaveJob(CEngine& engine, SaveJobSpec spec, QObject* parent)
     connect(&m_engine, &CEngine::searchStarted, this, [this](Family f) { OnSearchStarted(f); });
     connect(&m_engine, &CEngine::searchDone, this, [this](Family f) { OnSearchDone(f); });
     connect(&m_engine, &CEngine::unitStored, this, [this](Family f) {
-        if (f == m_spec.family)
+        if (f == m_plan.family)
             Check(false);
     });
     connect(&m_engine, &CEngine::relayAcknowledged, this, [this] {
@@ -59,14 +59,14 @@ int CSaveJob::MillisecondsLeft() const {
     if (m_stage == SaveStage::Done)
         return 0;
     if (!m_sentClock.isValid())
-        return ScaledMilliseconds(m_spec.confirmWaitMs);
-    return std::max(0, ScaledMilliseconds(m_spec.confirmWaitMs) - int(m_sentClock.elapsed()));
+        return ScaledMilliseconds(m_plan.confirmWaitMs);
+    return std::max(0, ScaledMilliseconds(m_plan.confirmWaitMs) - int(m_sentClock.elapsed()));
 }
 
 void CSaveJob::Send() {
-    if (m_spec.kind == SendKind::RelaySet)
+    if (m_plan.kind == SendKind::RelaySet)
         m_engine.ExpectRelayAck(true);
-    if (!m_engine.Send(m_spec.family, m_spec.kind, m_spec.sent)) {
+    if (!m_engine.Send(m_plan.family, m_plan.kind, m_plan.sent)) {
         m_engine.ExpectRelayAck(false);
         Finish();
         return;
@@ -74,43 +74,43 @@ void CSaveJob::Send() {
     m_result.sent = true;
     m_sentClock.start();
     SetStage(SaveStage::Waiting);
-    m_look.start(ScaledMilliseconds(m_spec.firstLookMs));
-    m_deadline.start(ScaledMilliseconds(m_spec.confirmWaitMs));
+    m_look.start(ScaledMilliseconds(m_plan.firstLookMs));
+    m_deadline.start(ScaledMilliseconds(m_plan.confirmWaitMs));
 }
 
 void CSaveJob::Look() {
     if (m_stage == SaveStage::Done)
         return;
     m_look.stop();
-    if (!m_engine.SearchPending(m_spec.family) && !m_engine.Search(m_spec.family)) {
+    if (!m_engine.SearchPending(m_plan.family) && !m_engine.Search(m_plan.family)) {
         // The family's socket is closed: the unit cannot answer.
         Finish();
         return;
     }
     SetStage(SaveStage::Searching);
     if (!m_deadlinePassed)
-        m_look.start(ScaledMilliseconds(m_spec.lookEveryMs));
+        m_look.start(ScaledMilliseconds(m_plan.lookEveryMs));
 }
 
 void CSaveJob::OnSearchStarted(Family f) {
-    if (f != m_spec.family || !m_result.sent || m_stage == SaveStage::Done)
+    if (f != m_plan.family || !m_result.sent || m_stage == SaveStage::Done)
         return;
     m_ownSearch = true;
     m_answers.stop();
 }
 
 void CSaveJob::OnSearchDone(Family f) {
-    if (f != m_spec.family || !m_ownSearch || m_stage == SaveStage::Done)
+    if (f != m_plan.family || !m_ownSearch || m_stage == SaveStage::Done)
         return;
-    m_answers.start(ScaledMilliseconds(m_spec.answerWaitMs));
+    m_answers.start(ScaledMilliseconds(m_plan.answerWaitMs));
     Check(false);
 }
 
 void CSaveJob::Check(bool final) {
-    if (m_stage == SaveStage::Done || !m_ownSearch || m_engine.SearchPending(m_spec.family))
+    if (m_stage == SaveStage::Done || !m_ownSearch || m_engine.SearchPending(m_plan.family))
         return;
-    const CDeviceTable& table = m_engine.Table(m_spec.family);
-    const std::size_t at = Info(m_spec.family).macOffset;
+    const CDeviceTable& table = m_engine.Table(m_plan.family);
+    const std::size_t at = Info(m_plan.family).macOffset;
     for (std::uint32_t i = 0; i < table.Count(); ++i) {
         const auto r = table.Record(i);
         if (std::equal(m_mac.begin(), m_mac.end(), r.begin() + static_cast<std::ptrdiff_t>(at))) {
@@ -121,9 +121,9 @@ void CSaveJob::Check(bool final) {
     // The last answer of any of the searches counts: a unit may miss one broadcast.
     SaveConfirmation c;
     if (!m_lastAnswer.empty())
-        c = m_spec.kind == SendKind::Password
-                ? ConfirmPasswordChange(m_spec.sent, m_lastAnswer)
-                : ConfirmSave(m_spec.family, m_spec.before, m_spec.sent, m_lastAnswer);
+        c = m_plan.kind == SendKind::Password
+                ? ConfirmPasswordChange(m_plan.sent, m_lastAnswer)
+                : ConfirmSave(m_plan.family, m_plan.before, m_plan.sent, m_lastAnswer);
     if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
         return;
     m_result.confirmation = std::move(c);
@@ -133,7 +133,7 @@ void CSaveJob::Check(bool final) {
 void CSaveJob::Finish() {
     for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
         t->stop();
-    if (m_spec.kind == SendKind::RelaySet)
+    if (m_plan.kind == SendKind::RelaySet)
         m_engine.ExpectRelayAck(false);
     SetStage(SaveStage::Done);
     emit finished(m_result);

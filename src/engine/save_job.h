@@ -19,7 +19,7 @@
 
 namespace orv {
 
-struct SaveJobSpec {
+struct SaveJobPlan {
     Family family = Family::Relay;
     SendKind kind = SendKind::DeviceSet;
     Bytes before; // the unit's stored answer the save started from
@@ -50,7 +50,7 @@ public:
     // The ARP flush waits this long before the record goes out (unscaled).
     static constexpr int ARP_FLUSH_PAUSE_MS = 30;
 
-    CSaveJob(CEngine& engine, SaveJobSpec spec, QObject* parent = nullptr);
+    CSaveJob(CEngine& engine, SaveJobPlan plan, QObject* parent = nullptr);
 
     void Start();
     void Cancel();
@@ -74,7 +74,7 @@ private:
     void SetStage(SaveStage stage);
 
     CEngine& m_engine;
-    SaveJobSpec m_spec;
+    SaveJobPlan m_plan;
     std::array<std::uint8_t, 6> m_mac{};
     SaveStage m_stage = SaveStage::Flushing;
     SaveJobResult m_result;

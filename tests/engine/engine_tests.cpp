@@ -944,12 +944,12 @@ private slots:
         Bytes sett = after;
         std::copy_n("SETT", 4, sett.begin());
         std::swap(sett[62], sett[63]); // a set record carries the port least significant byte first
-        SaveJobSpec spec;
-        spec.family = Family::Ub;
-        spec.kind = SendKind::DeviceSet;
-        spec.before = before;
-        spec.sent = sett;
-        CSaveJob job(fx.engine, spec);
+        SaveJobPlan plan;
+        plan.family = Family::Ub;
+        plan.kind = SendKind::DeviceSet;
+        plan.before = before;
+        plan.sent = sett;
+        CSaveJob job(fx.engine, plan);
         std::optional<SaveJobResult> result;
         QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
         job.Start();
@@ -977,11 +977,11 @@ private slots:
     void cancelledSaveJobSendsNothing() {
         CUnitPeer peer(Family::Ub3);
         CEngineFixture fx;
-        SaveJobSpec spec;
-        spec.family = Family::Ub3;
-        spec.before = UnitReply(Family::Ub3, 3);
-        spec.sent = Word("SETT", Info(Family::Ub3).recordSize);
-        CSaveJob job(fx.engine, spec);
+        SaveJobPlan plan;
+        plan.family = Family::Ub3;
+        plan.before = UnitReply(Family::Ub3, 3);
+        plan.sent = Word("SETT", Info(Family::Ub3).recordSize);
+        CSaveJob job(fx.engine, plan);
         std::optional<SaveJobResult> result;
         QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
         job.Start();
@@ -998,12 +998,12 @@ private slots:
         std::copy_n("n3w", 3, pass.begin() + 96);
         Bytes after = before;
         std::copy_n("n3w", 4, after.begin() + 96);
-        SaveJobSpec spec;
-        spec.family = Family::Ub2;
-        spec.kind = SendKind::Password;
-        spec.before = before;
-        spec.sent = pass;
-        CSaveJob job(fx.engine, spec);
+        SaveJobPlan plan;
+        plan.family = Family::Ub2;
+        plan.kind = SendKind::Password;
+        plan.before = before;
+        plan.sent = pass;
+        CSaveJob job(fx.engine, plan);
         std::optional<SaveJobResult> result;
         QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
         job.Start();

@@ -163,28 +163,28 @@ TEST(FieldTable, EachFamilyTableIsConsistent) {
     for (Family f : ALL_FAMILIES) {
         SCOPED_TRACE(std::string(FamilyName(f)));
         std::set<std::string_view> names;
-        for (const FieldSpec& spec : FieldsOf(f)) {
-            EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-            EXPECT_LE(spec.offset + spec.size, Info(f).recordSize) << spec.name;
-            EXPECT_EQ(FieldIdOf(spec.name), spec.id);
-            if (spec.gate != FieldId::None) {
-                EXPECT_NE(FindField(f, spec.gate), nullptr)
-                    << spec.name << " gated by a field the family lacks";
+        for (const FieldSpec& field : FieldsOf(f)) {
+            EXPECT_TRUE(names.insert(field.name).second) << field.name;
+            EXPECT_LE(field.offset + field.size, Info(f).recordSize) << field.name;
+            EXPECT_EQ(FieldIdOf(field.name), field.id);
+            if (field.gate != FieldId::None) {
+                EXPECT_NE(FindField(f, field.gate), nullptr)
+                    << field.name << " gated by a field the family lacks";
             }
             // No secret ever reaches the list, the export or the save log's values.
-            if (spec.kind == FieldKind::Secret) {
-                EXPECT_FALSE(spec.shown) << spec.name;
+            if (field.kind == FieldKind::Secret) {
+                EXPECT_FALSE(field.shown) << field.name;
             }
         }
     }
     // The export's names are the shown fields, in the faces' order.
     std::vector<std::string_view> exported = {"no", "family"};
     for (FieldId id : FIELD_ORDER) {
-        const FieldSpec* spec = FindField(Family::Ub3, id);
-        if (!spec)
-            spec = FindField(Family::Ub2, id);
-        if (spec && spec->shown)
-            exported.push_back(spec->name);
+        const FieldSpec* field = FindField(Family::Ub3, id);
+        if (!field)
+            field = FindField(Family::Ub2, id);
+        if (field && field->shown)
+            exported.push_back(field->name);
     }
     EXPECT_EQ(exported,
               std::vector<std::string_view>(std::begin(UNIT_FIELD_NAMES), std::end(UNIT_FIELD_NAMES)));

@@ -109,8 +109,8 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 const FieldSpec* AnyField(std::string_view key) {
     const std::string k = Lower(key);
     for (Family f : ALL_FAMILIES)
-        if (const FieldSpec* spec = FindField(f, k))
-            return spec;
+        if (const FieldSpec* field = FindField(f, k))
+            return field;
     return nullptr;
 }
 
@@ -220,17 +220,17 @@ bool IsUnitFieldOf(Family family, std::string_view key) {
 }
 
 bool IsSecretUnitField(std::string_view key) {
-    const FieldSpec* spec = AnyField(key);
-    return spec && spec->kind == FieldKind::Secret;
+    const FieldSpec* field = AnyField(key);
+    return field && field->kind == FieldKind::Secret;
 }
 
 bool ApplyUnitField(SimUnit& unit, std::string_view key, std::string_view value, std::string& error) {
-    const FieldSpec* spec = AnyField(key);
-    if (!spec) {
+    const FieldSpec* field = AnyField(key);
+    if (!field) {
         error = "unknown unit field '" + std::string(key) + "' (known: " + KnownKeys() + ")";
         return false;
     }
-    if (!ParseValue(unit, *spec, value)) {
+    if (!ParseValue(unit, *field, value)) {
         error = "bad value for " + std::string(key) + ": '" + std::string(value) + "'";
         return false;
     }
