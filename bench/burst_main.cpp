@@ -24,7 +24,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 #include <cstdio>
 #include <sys/socket.h>
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
             const qint64 cpuAfter = ProcessCpuNs() - ThreadCpuNs();
 
             RunFigures f;
-            f.rows = w.List()->topLevelItemCount();
+            f.rows = w.List()->model()->rowCount();
             f.pauseMs = Ms(longestPause);
             f.otherCpuMs = Ms(cpuAfter - cpuBefore);
             f.pauseAtRow = pauseAtRow;

@@ -43,7 +43,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -288,16 +288,16 @@ public:
         ListCheck c;
         c.family = f;
         c.phase = phase;
-        QTreeWidget* list = m_w.List();
-        c.rows = list->topLevelItemCount();
+        QTreeView* list = m_w.List();
+        const QAbstractItemModel* rows = list->model();
+        c.rows = rows->rowCount();
         for (int i = 0; i < c.rows; ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            if (!m_genuineMacs[Index(f)].contains(item->text(2)))
+            if (!m_genuineMacs[Index(f)].contains(rows->index(i, 2).data().toString()))
                 continue;
             ++c.genuine;
-            if (item->text(3).section('.', 3).toInt() >= 128)
+            if (rows->index(i, 3).data().toString().section('.', 3).toInt() >= 128)
                 ++c.spoofedFirst;
-            if (!item->data(0, Qt::AccessibleDescriptionRole).toString().isEmpty())
+            if (!rows->index(i, 0).data(Qt::AccessibleDescriptionRole).toString().isEmpty())
                 ++c.marked;
         }
         return c;
@@ -307,17 +307,17 @@ public:
     // window then awaits that unit's acknowledgement while forged ones keep coming, searches
     // again (twice), and once more 5 s after the save. Watched for 7 s.
     void SaveRelay(Phase phase) {
-        QTreeWidget* list = m_w.List();
-        const auto found = list->findItems(m_settings.saveMac, Qt::MatchExactly, 2);
+        QTreeView* list = m_w.List();
+        const QModelIndexList found = list->model()->match(list->model()->index(0, 2), Qt::DisplayRole,
+                                                           m_settings.saveMac, 1, Qt::MatchExactly);
         if (found.isEmpty()) {
             m_saveNote = "the unit to save was not listed: no save";
             return;
         }
         const std::array<int, 4> before = AllSearchesRecorded(m_settings.records);
         const qint64 from = UserAction(phase, [&] {
-            list->scrollToItem(found.first());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(found.first()).center());
+            list->scrollTo(found.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
             Click(IDC_DHCP);
             Click(IDC_SAVE_SETTING);
         });

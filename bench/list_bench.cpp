@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 
 using namespace orv;
@@ -58,7 +58,7 @@ void ReplyWithRowsShown(benchmark::State& state, std::uint32_t batch) {
         for (std::uint32_t i = 0; i < batch; ++i)
             w.OnDetect(Family::Ub3, HandOffEvent::Stored);
     }
-    state.counters["rows"] = static_cast<double>(w.List()->topLevelItemCount());
+    state.counters["rows"] = static_cast<double>(w.List()->model()->rowCount());
     // CPU time per reply.
     state.counters["per_reply"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * batch,

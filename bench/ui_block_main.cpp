@@ -33,7 +33,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -67,7 +67,7 @@ public:
     }
 
     void Click(int id) { QTest::mouseClick(m_w.control(id), Qt::LeftButton, {}, QPoint(5, 5)); }
-    int Rows() const { return m_w.List()->topLevelItemCount(); }
+    int Rows() const { return m_w.List()->model()->rowCount(); }
     bool Listed() const { return !m_w.SearchPending() && Rows() >= UNITS; }
 
     // The user's clicks, then the event loop until `done` holds: the worst gap from the
@@ -107,8 +107,8 @@ public:
     // Row `row` of the relay servers gets a new address and is saved; watched until the
     // three searches that follow have listed the servers again.
     Measured RelayRefresh(int row, std::uint32_t newIp) {
-        QTreeWidget* list = m_w.List();
-        list->setCurrentItem(list->topLevelItem(row));
+        QTreeView* list = m_w.List();
+        list->setCurrentIndex(list->model()->index(row, 0));
         m_w.SetIpField(IDC_IP, newIp);
         const int before = m_searchesDone[Index(Family::Relay)];
         return Watch([&] { Click(IDC_SAVE_SETTING); },

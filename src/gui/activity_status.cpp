@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 namespace orv {
@@ -234,8 +234,7 @@ void CActivityStatus::CheckSave(bool final, bool searched) {
                                    : SaveLogResult::NotTaken,
         c.differing);
     if (unit >= 0)
-        if (QTreeWidgetItem* item = m_list.Widget()->topLevelItem(m_list.RowOfUnit(unit)))
-            m_list.Widget()->scrollToItem(item);
+        m_list.ScrollToUnit(unit);
 }
 
 } // namespace orv

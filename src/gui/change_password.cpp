@@ -7,7 +7,7 @@
 #include "gui/message_box.h"
 #include "gui/panel_reader.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orv {
 

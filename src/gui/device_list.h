@@ -1,9 +1,8 @@
 #pragma once
-// The device list 1001: its columns, and one row per record of the family on screen,
-// shown in arrival order. Rows are only appended while the same family's table grows, so
-// the highlight and the addressed unit stay when replies come in. A row keeps a copy of
-// its record and makes its texts when they are first asked for (usually when it is
-// painted), so a burst of replies costs the UI thread little per row.
+// The device list 1001: a view over CDeviceListModel (one row per record of the family on
+// screen, in arrival order) through CDeviceListProxy (its order and filter). Rows are only
+// appended while the same family's table grows, so the highlight and the addressed unit
+// stay when replies come in. "Row" below is a row as the view shows it.
 #include "core/families.h"
 #include "core/unit_fields.h"
 
@@ -14,18 +13,20 @@
 
 class QMenu;
 class QPoint;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QRect;
+class QTreeView;
 
 namespace orv {
 
 class CEngine;
 class CTextCodec;
+class CDeviceListModel;
+class CDeviceListProxy;
 
 class CDeviceList : public QObject {
     Q_OBJECT
 public:
-    CDeviceList(QTreeWidget* list, const CEngine& engine, const CTextCodec& codec, QObject* parent);
+    CDeviceList(QTreeView* list, const CEngine& engine, const CTextCodec& codec, QObject* parent);
 
     void InitColumns();
     // Empties the list without telling anyone of a selection change: emptying it is no
@@ -45,7 +46,12 @@ public:
     // The table index of the unit a row shows (-1 for none), and the reverse.
     int UnitOfRow(int row) const;
     int RowOfUnit(int unit) const;
-    QTreeWidget* Widget() const { return m_list; }
+    // How many units the list holds, shown or filtered out.
+    int UnitCount() const;
+    // Brings the unit's row into view when it is shown.
+    void ScrollToUnit(int unit);
+    QTreeView* Widget() const { return m_list; }
+    const CDeviceListProxy& Rows() const { return *m_proxy; }
 
     // Orders the rows by a column (a click on its title does this too); column 0 ascending
     // is arrival order, the default. The selection stays on its units.
@@ -72,23 +78,22 @@ private:
     // Rows from table index `fromUnit` on whose MAC no single unit can own (all zeros,
     // broadcast, multicast) carry a warning, as a MAC with two answers does.
     void MarkOddMacs(int fromUnit);
-    // The warning icon, and `note` added to the row's tooltip and accessible description.
-    void AddWarning(QTreeWidgetItem* item, const QString& note) const;
-    bool Matches(const QTreeWidgetItem& item) const;
+    QString Cell(int row, int column) const;
+    // The whole row's rectangle in the viewport.
+    QRect RowRect(int row) const;
     void CopyRows() const;
     void ShowMenu(const QPoint& at);
     // The columns the family on screen fills, in order.
     std::vector<int> FilledColumns() const;
     static QString ColumnTitle(int column);
 
-    QTreeWidget* m_list;
+    QTreeView* m_list;
     const CEngine& m_engine;
     const CTextCodec& m_codec;
-    // Which family's rows the list holds and how many.
+    CDeviceListModel* m_model;
+    CDeviceListProxy* m_proxy;
+    // Which family's rows the list holds (-1: none yet).
     int m_listFamily = -1;
-    int m_listRows = 0;
-    // The rows by table index (the tree owns them).
-    std::vector<QTreeWidgetItem*> m_items;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_filter;

@@ -45,8 +45,7 @@ QWidget* CreateColorEdit(QWidget* parent) {
     return new CMyColorEdit(parent);
 }
 
-QWidget* CreateListView(QWidget* parent) {
-    auto* list = new QTreeWidget(parent);
+QWidget* CreateListView(QTreeView* list) {
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);
@@ -113,7 +112,9 @@ QWidget* CreateControl(const ControlSpec& ctl, const QString& label, QWidget* pa
         return combo;
     }
     case CtlKind::ListView:
-        return CreateListView(parent);
+        return CreateListView(new QTreeWidget(parent));
+    case CtlKind::ModelList:
+        return CreateListView(new QTreeView(parent));
     case CtlKind::Static: {
         auto* text = new QLabel(label, parent);
         text->setTextFormat(Qt::PlainText);
@@ -136,6 +137,7 @@ bool TakesNameFromLabel(CtlKind kind) {
     case CtlKind::IpAddress:
     case CtlKind::DropList:
     case CtlKind::ListView:
+    case CtlKind::ModelList:
         return true;
     default:
         return false;

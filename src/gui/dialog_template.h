@@ -15,7 +15,8 @@ enum class CtlKind {
     PasswordEdit,
     IpAddress, // CIpAddressCtrl: four octet fields
     DropList,  // drop-down list without an edit field
-    ListView,  // report-style list
+    ListView,  // report-style list of items
+    ModelList, // report-style list over a model
     Static,    // text label
     GroupBox,  // frame without text
     Icon,      // the application icon

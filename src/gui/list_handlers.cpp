@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orv {
 

@@ -50,7 +50,7 @@ constexpr ControlSpec MAIN_CONTROLS[] = {
     // In the free room right of the family buttons (the hidden Setting button keeps its own).
     {IDC_FILTER, K::Edit, nullptr, nullptr, 369, 23, 74, 13, CTL_NONE, FILTER},
 
-    {IDC_LIST, K::ListView, nullptr, nullptr, 2, 40, 511, 149, CTL_GROUP, DEVICES},
+    {IDC_LIST, K::ModelList, nullptr, nullptr, 2, 40, 511, 149, CTL_GROUP, DEVICES},
 
     // Relay-address block.
     {IDC_RELAY1_LABEL, K::Static, "Orvanta RL 1", "Orvanta RL주소1", 11, 206, 61, 8, CTL_NONE, BY_LABEL},

@@ -28,7 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSysInfo>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orv {
 
@@ -70,8 +70,8 @@ CZRDetectorDlg::~CZRDetectorDlg() {
     m_registrationPanel->Cancel();
 }
 
-QTreeWidget* CZRDetectorDlg::List() const {
-    return controlAs<QTreeWidget>(IDC_LIST);
+QTreeView* CZRDetectorDlg::List() const {
+    return controlAs<QTreeView>(IDC_LIST);
 }
 
 bool CZRDetectorDlg::FamilyChecked(Family f) const {

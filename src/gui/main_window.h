@@ -25,7 +25,7 @@ class QAction;
 class QItemSelection;
 class QLabel;
 class QStatusBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace orv {
 
@@ -147,7 +147,8 @@ public:
     bool ReceiverRunning(Family f) const { return m_engine.ReceiverRunning(f); }
     bool SearchPending() const { return m_engine.AnySearchPending(); }
     const QString& AdapterIp() const { return m_strAdapterIP; }
-    QTreeWidget* List() const;
+    QTreeView* List() const;
+    const CDeviceList& DeviceList() const { return *m_deviceList; }
     QTimer& SearchTimer() { return m_searchTimer; }
     // Relay acknowledgements that came while no set request waited for one.
     int IgnoredAcks() const { return m_engine.IgnoredAcks(); }

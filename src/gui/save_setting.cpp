@@ -13,7 +13,7 @@
 #include "platform/sleep.h"
 #include "platform/string_table.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orv {
 

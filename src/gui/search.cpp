@@ -2,12 +2,13 @@
 // the main window handles them.
 #include "core/control_ids.h"
 #include "gui/activity_status.h"
+#include "gui/device_list.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/sleep.h"
 #include "platform/string_table.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace orv {
 
@@ -58,7 +59,7 @@ void CZRDetectorDlg::OnSearchDone(Family family) {
     if (family != Family::Relay || !std::exchange(m_relayRefreshSearching, false))
         return;
     // A second look a second later when the first found nothing yet.
-    if (++m_relayRefreshSearches == 1 && List()->topLevelItemCount() == 0) {
+    if (++m_relayRefreshSearches == 1 && m_deviceList->UnitCount() == 0) {
         m_relayRefreshTimer.start(ScaledMilliseconds(1000));
         return;
     }

@@ -15,17 +15,18 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
+using namespace orvtest;
 using orvtest::Answer;
 
 namespace {
 
-QStringList Row(QTreeWidget* list, int row) {
+QStringList Row(QTreeView* list, int row) {
     QStringList cells;
-    for (int c = 0; c < list->columnCount(); ++c)
-        cells << list->topLevelItem(row)->text(c);
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        cells << Cell(list, row, c);
     return cells;
 }
 
@@ -39,13 +40,13 @@ class DeviceEndToEnd : public QObject {
     void Search(Family f, int rows) {
         QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
         orvtest::SearchNow(*w);
-        QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), rows, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), rows, 10000);
     }
-    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
+    void Select(int row) { SetCurrentRow(w->List(), row); }
     // Waits for the search that follows a save and for the unit's row to come back.
     void WaitForRefresh(int rows) {
         QTRY_VERIFY_WITH_TIMEOUT(w->IsControlEnabled(IDC_SAVE_SETTING), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), rows, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), rows, 10000);
     }
 
 private slots:
@@ -58,7 +59,7 @@ private slots:
         WriteProfileString(PROFILE_SECTION, PROFILE_ADAPTER_IP, QString());
         w = std::make_unique<CZRDetectorDlg>();
         w->OnInitDialog();
-        QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), 1, 10000); // the relay server
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), 1, 10000); // the relay server
     }
     void cleanupTestCase() { w.reset(); }
 
@@ -109,7 +110,7 @@ private slots:
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         // The acknowledgement brings a search at once; the row comes back with the new address.
         WaitForRefresh(1);
-        QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItem(0)->text(3), QString("192.168.7.99"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(w->List(), 0, 3), QString("192.168.7.99"), 10000);
     }
 
     void wrongPasswordChangesNothing() {
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(m_messages, std::vector<int>{137});
         QVERIFY(w->IsControlEnabled(IDC_SAVE_SETTING)); // nothing was sent
         Search(Family::Ub, 1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(3), QString("192.168.7.10"));
+        QCOMPARE(Cell(w->List(), 0, 3), QString("192.168.7.10"));
     }
 
     void deviceTakesANewAddressAndPassword() {
@@ -133,7 +134,7 @@ private slots:
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         QVERIFY(!w->IsControlEnabled(IDC_SAVE_SETTING));
         WaitForRefresh(1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(3), QString("192.168.7.77"));
+        QCOMPARE(Cell(w->List(), 0, 3), QString("192.168.7.77"));
 
         // A new password, then a save that needs it.
         Select(0);
@@ -145,7 +146,7 @@ private slots:
         Answer({{IDC_PASS_PASSWORD, "n3w-pass"}}, {IDC_PASS_OK});
         QTest::mouseClick(w->control(IDC_SAVE_SETTING), Qt::LeftButton);
         WaitForRefresh(1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("Renamed"));
+        QCOMPARE(Cell(w->List(), 0, 1), QString("Renamed"));
     }
 };
 

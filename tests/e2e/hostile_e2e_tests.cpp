@@ -3,6 +3,7 @@
 // oversized datagrams, forged quits and duplicate MACs (scripts/e2e-netns starts them).
 // Every genuine unit must still be listed, with its first answer, and every receiver must
 // keep running.
+#include "../support/list_view.h"
 #include "core/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
@@ -12,10 +13,11 @@
 
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 
 using namespace orv;
+using namespace orvtest;
 
 class HostileEndToEnd : public QObject {
     Q_OBJECT
@@ -42,14 +44,14 @@ private slots:
         for (Family f : ALL_FAMILIES) {
             QTest::mouseClick(w.control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
             w.OnBnClickedSearch();
-            QTRY_COMPARE_WITH_TIMEOUT(w.List()->topLevelItemCount(), ROWS, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(Rows(w.List()), ROWS, 15000);
             QTest::qWait(500); // the rest of the noise
-            QCOMPARE(w.List()->topLevelItemCount(), ROWS);
+            QCOMPARE(Rows(w.List()), ROWS);
             QVERIFY(w.ReceiverRunning(f));
             // Duplicates (same MAC, last octet + 128) did not replace first answers: every
             // unit shows the address it was created with (10.0.0.1 to .40, and 10.9.9.9).
             for (int row = 0; row < ROWS; ++row) {
-                const QString ip = w.List()->topLevelItem(row)->text(3);
+                const QString ip = Cell(w.List(), row, 3);
                 QVERIFY2(ip.section('.', 3).toInt() < 128, qPrintable(ip));
             }
         }

@@ -1,6 +1,7 @@
 // The whole road on real UDP: the program in one network namespace, simulated relay
 // servers in another, joined by a veth pair (see scripts/e2e-netns). The program binds to
 // the only adapter it finds, searches at start-up and lists every server.
+#include "../support/list_view.h"
 #include "core/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
@@ -9,9 +10,10 @@
 #include <QComboBox>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
+using namespace orvtest;
 
 class RelayEndToEnd : public QObject {
     Q_OBJECT
@@ -38,21 +40,21 @@ private slots:
             {"3", "Gate", "02:00:00:00:00:03", "172.16.5.9", "255.255.0.0", "172.16.0.1", "-1", "", "", "",
              "", ""},
         };
-        QTreeWidget* list = w.List();
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), expected.size(), 10000);
+        QTreeView* list = w.List();
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(list), expected.size(), 10000);
         for (int row = 0; row < expected.size(); ++row) {
             QStringList cells;
-            for (int c = 0; c < list->columnCount(); ++c)
-                cells << list->topLevelItem(row)->text(c);
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                cells << Cell(list, row, c);
             QCOMPARE(cells, expected[row]);
         }
 
         // A search by hand replaces the receiver and lists the same servers again.
         w.OnBnClickedSearch();
-        QCOMPARE(list->topLevelItemCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), expected.size(), 10000);
+        QCOMPARE(Rows(list), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(list), expected.size(), 10000);
         QTest::qWait(300); // no late duplicates
-        QCOMPARE(list->topLevelItemCount(), expected.size());
+        QCOMPARE(Rows(list), expected.size());
     }
 };
 

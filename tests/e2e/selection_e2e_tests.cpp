@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -88,7 +88,7 @@ private slots:
         };
         for (const Case& c : cases) {
             SearchNow(*w);
-            QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), UNITS, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), UNITS, 10000);
             Forget(); // what earlier cases sent
             for (const Step& s : c.steps)
                 Do(w->List(), s);

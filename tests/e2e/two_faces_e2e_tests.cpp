@@ -20,11 +20,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
 using namespace orv;
+using namespace orvtest;
 using orvtest::Answer;
 
 namespace {
@@ -136,14 +137,14 @@ private slots:
     void windowSavesEachChange() {
         auto w = std::make_unique<CZRDetectorDlg>();
         w->OnInitDialog();
-        QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), 1, 10000); // the relay server
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), 1, 10000); // the relay server
         for (const Change& c : Changes()) {
             const QString what = c.what;
             QTest::mouseClick(w->control(Info(c.family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
             QVERIFY2(orvtest::SearchNow(*w), qPrintable(what));
-            QTRY_COMPARE_WITH_TIMEOUT(w->List()->topLevelItemCount(), 1, 10000);
-            QCOMPARE(w->List()->topLevelItem(0)->text(2), QString(c.mac));
-            w->List()->setCurrentItem(w->List()->topLevelItem(0));
+            QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), 1, 10000);
+            QCOMPARE(Cell(w->List(), 0, 2), QString(c.mac));
+            SetCurrentRow(w->List(), 0);
             const qsizetype before = SetRecords(c).size();
             QVERIFY2(w->IsControlEnabled(c.control), qPrintable(what));
             c.edit(*w);

@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -102,7 +102,7 @@ public:
     void Show(Family f, const Bytes& record) {
         w->Engine().StoreReply(f, record);
         w->RebuildList(f);
-        w->List()->setCurrentItem(w->List()->topLevelItem(0));
+        SetCurrentRow(w->List(), 0);
     }
 };
 
@@ -282,10 +282,10 @@ private slots:
 
     void columnHeadersAreUnique() {
         CWindow win;
-        QTreeWidget* list = win.w->List();
+        QTreeView* list = win.w->List();
         QAccessibleInterface* iface = Accessible(list);
         QStringList spoken;
-        for (int c = 0; c < list->columnCount(); ++c) {
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
             QAccessibleInterface* header = iface->child(c);
             QVERIFY(header);
             QCOMPARE(header->role(), QAccessible::ColumnHeader);
@@ -294,8 +294,8 @@ private slots:
         QCOMPARE(spoken, (QStringList{"N0", "Name", "Mac", "IP", "Netmask", "Gateway", "DHCP", "STA Mac",
                                       "STA IP", "STA Netmask", "STA Gateway", "STA DHCP"}));
         // What the user sees does not change.
-        QCOMPARE(list->headerItem()->text(7), QStringLiteral("Mac"));
-        QCOMPARE(list->headerItem()->text(11), QStringLiteral("DHCP"));
+        QCOMPARE(list->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Mac"));
+        QCOMPARE(list->model()->headerData(11, Qt::Horizontal).toString(), QStringLiteral("DHCP"));
     }
 
     // ---- the small dialogs ----
@@ -474,11 +474,10 @@ private slots:
         CWindow win;
         win.Show(Family::Relay, RelayInfo(0x5E, {192, 168, 0, 10}, "unit"));
         win.w->List()->clearSelection();
-        win.w->List()->setCurrentItem(nullptr);
-        QTreeWidget* list = win.w->List();
-        list->topLevelItem(0)->setSelected(false);
+        win.w->List()->setCurrentIndex({});
+        QTreeView* list = win.w->List();
         const QImage image = list->viewport()->grab().toImage();
-        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const QRect row = RowRect(list, 0);
         // Right of the "0" in column DHCP the cell is empty.
         const int blank = list->columnViewportPosition(6) + list->columnWidth(6) - 10;
         QVERIFY(blank < image.width());

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -73,7 +73,7 @@ private slots:
         w->SetCheck(IDC_FAMILY_UB3, true);
         SearchNow(*w);
         peers[Index(Family::Ub3)]->Reply(Reply(Family::Ub3, 7));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
 
         w.reset();
         QCOMPARE(Entries("/proc/self/task"), threads - 4); // the four receivers are gone

@@ -15,17 +15,17 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
 
 namespace {
 
-QStringList RowTexts(QTreeWidget* list, int row) {
+QStringList RowTexts(QTreeView* list, int row) {
     QStringList cells;
-    for (int c = 0; c < list->columnCount(); ++c)
-        cells << list->topLevelItem(row)->text(c);
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        cells << Cell(list, row, c);
     return cells;
 }
 
@@ -84,7 +84,7 @@ private slots:
 
         peer.Reply(RelayInfo(0x5E, {192, 168, 0, 10}, "Plant-A", 1));
         peer.Reply(RelayInfo(0x5F, {10, 1, 2, 3}, "Exactly16Chars!!", 0xFF, {10, 1, 2, 254}, {255, 0, 0, 0}));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 2);
+        QTRY_COMPARE(Rows(w->List()), 2);
         QCOMPARE(RowTexts(w->List(), 0),
                  (QStringList{"1", "Plant-A", "00:1a:2b:3c:4d:5e", "192.168.0.10", "255.255.255.0",
                               "192.168.0.1", "1", "", "", "", "", ""}));
@@ -103,11 +103,11 @@ private slots:
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "first"));
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 99}, "again"));
         peer.Reply(RelayInfo(0x02, {10, 0, 0, 1}, "same-ip"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 2);
+        QTRY_COMPARE(Rows(w->List()), 2);
         QTRY_COMPARE(rec.Count("HHHHH DetectorRecvThread recv G message .............."), 3);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("first"));
-        QCOMPARE(w->List()->topLevelItem(0)->text(3), QString("10.0.0.1"));
-        QCOMPARE(w->List()->topLevelItem(1)->text(1), QString("same-ip"));
+        QCOMPARE(Cell(w->List(), 0, 1), QString("first"));
+        QCOMPARE(Cell(w->List(), 0, 3), QString("10.0.0.1"));
+        QCOMPARE(Cell(w->List(), 1, 1), QString("same-ip"));
         // The duplicate raised no hand-off: two list updates for three replies.
         QCOMPARE(rec.Count("HHHHHHHH From server message G reply ."), 2);
     }
@@ -131,9 +131,9 @@ private slots:
         }
         // Replies past the limit are not stored but still update the (same) list.
         QTRY_COMPARE(rec.Count("HHHHHHHH From server message G reply ."), 515);
-        QCOMPARE(w->List()->topLevelItemCount(), 511);
+        QCOMPARE(Rows(w->List()), 511);
         QCOMPARE(w->Table(Family::Relay).Count(), 511u);
-        QCOMPARE(w->List()->topLevelItem(510)->text(0), QString("511"));
+        QCOMPARE(Cell(w->List(), 510, 0), QString("511"));
         QCOMPARE(w->StatusText(), QString("511 units: the list is full, some units may be missing"));
     }
 
@@ -143,19 +143,19 @@ private slots:
         auto w = OpenWindow();
         QVERIFY(peer.NextBroadcast());
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "old"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
 
         SearchNow(*w);
         // The old receiver took its quit datagram (02 'Q' 03 from 127.0.0.1) and ended itself.
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread recv Q message exit.............."), 1);
         QCOMPARE(rec.Count("HHHHH DetectorRecvThread exit.............."), 1);
-        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w->List()), 0);
         QCOMPARE(w->Table(Family::Relay).Count(), 0u);
         QVERIFY(w->ReceiverRunning(Family::Relay));
         QCOMPARE(*peer.NextBroadcast(), (Bytes{0x02, 0x47, 0x03}));
         peer.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "new"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("new"));
+        QTRY_COMPARE(Rows(w->List()), 1);
+        QCOMPARE(Cell(w->List(), 0, 1), QString("new"));
     }
 
     void closingHidesTheWindowBeforeTheReceiversStop_data() {
@@ -192,7 +192,7 @@ private slots:
         auto w = OpenWindow();
         QVERIFY(peer.NextBroadcast());
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
         Bytes ack(21, 0);
         ack[0] = 0x02;
         ack[1] = 'D';
@@ -203,11 +203,11 @@ private slots:
             peer.Reply(ack);
         QTRY_COMPARE(w->IgnoredAcks(), 10);
         QCOMPARE(peer.CountBroadcasts(300), 0);
-        QCOMPARE(w->List()->topLevelItemCount(), 1);
+        QCOMPARE(Rows(w->List()), 1);
 
         // A save waits for one: it brings the refresh searches; the rest of a burst brings
         // nothing (each is counted, or swept away with the socket's queue by a search).
-        w->List()->setCurrentItem(w->List()->topLevelItem(0));
+        SetCurrentRow(w->List(), 0);
         w->SetCheck(IDC_DHCP, true);
         w->OnSaveSetting();
         QCOMPARE(peer.NextBroadcast()->size(), std::size_t(RELAY_INFO_SIZE)); // the set request
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(w->IsControlEnabled(IDC_LIST));
         QVERIFY(w->ReceiverRunning(Family::Relay));
         peer.Reply(RelayInfo(0x03, {10, 0, 0, 3}, "after"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
     }
 
     void theRefreshSearchesAreTwoASecondApartWithoutHoldingTheWindow() {
@@ -238,8 +238,8 @@ private slots:
         auto w = OpenWindow();
         QVERIFY(peer.NextBroadcast());
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        w->List()->setCurrentItem(w->List()->topLevelItem(0));
+        QTRY_COMPARE(Rows(w->List()), 1);
+        SetCurrentRow(w->List(), 0);
         w->SetCheck(IDC_DHCP, true);
         w->OnSaveSetting();
         QVERIFY(peer.NextBroadcast());
@@ -309,7 +309,7 @@ private slots:
             std::copy(std::begin(sta), std::end(sta), find.begin() + 308);
         }
         peer.Reply(find);
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
         QStringList expected{
             "1", QString(28, 'N'), "00:1a:2b:3c:01:02", "10.20.30.40", "255.255.255.0", "192.168.0.1", "255"};
         expected += station;
@@ -337,7 +337,7 @@ private slots:
                 peer.Reply(DeviceFind(f, static_cast<std::uint16_t>(sent), {10, 1, 0, 1}, "dev"));
             QTRY_COMPARE(rec.Count(stored), sent);
         }
-        QCOMPARE(w->List()->topLevelItemCount(), 511);
+        QCOMPARE(Rows(w->List()), 511);
         QCOMPARE(w->Table(f).Count(), 511u);
     }
 
@@ -348,8 +348,8 @@ private slots:
         QCOMPARE(QString::fromStdString(w->Codec().CodePage()), QString("CP1252"));
         // "Café" in CP1252: the é is one byte, 0xE9.
         relay.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "Caf\xE9"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString::fromUtf8("Café"));
+        QTRY_COMPARE(Rows(w->List()), 1);
+        QCOMPARE(Cell(w->List(), 0, 1), QString::fromUtf8("Café"));
         w.reset();
 
         // Under a Korean interface device texts are CP949.
@@ -358,8 +358,8 @@ private slots:
         SetUiLanguage(UiLanguage::English);
         QVERIFY(relay.NextBroadcast());
         relay.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "\xC1\xA4\xB9\xAE"));
-        QTRY_COMPARE(k->List()->topLevelItemCount(), 1);
-        QCOMPARE(k->List()->topLevelItem(0)->text(1), QString::fromUtf8("정문"));
+        QTRY_COMPARE(Rows(k->List()), 1);
+        QCOMPARE(Cell(k->List(), 0, 1), QString::fromUtf8("정문"));
     }
 
     void windowAnswersWhileASearchIsPending() {
@@ -372,12 +372,12 @@ private slots:
         ShowActive(*w);
         QVERIFY(peer.NextBroadcast());
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "one"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w->List()), 1);
         SetSleepScale(1.0); // the real 200 ms + 300 ms
         w->control(IDC_SEARCH)->setFocus();
         QTest::keyClick(w->control(IDC_SEARCH), Qt::Key_Space);
         // The list is emptied at once, and what would disturb the search is off until it is done.
-        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w->List()), 0);
         QVERIFY(w->SearchPending());
         const std::vector<int> busy = {IDC_SEARCH,    IDC_LIST,         IDC_FAMILY_RELAY,
                                        IDC_FAMILY_UB, IDC_FAMILY_UB2,   IDC_FAMILY_UB3,
@@ -398,8 +398,8 @@ private slots:
         // The keyboard user finds the focus on Search again.
         QCOMPARE(QApplication::focusWidget(), w->control(IDC_SEARCH));
         peer.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "two"));
-        QTRY_COMPARE(w->List()->topLevelItemCount(), 1);
-        QCOMPARE(w->List()->topLevelItem(0)->text(1), QString("two"));
+        QTRY_COMPARE(Rows(w->List()), 1);
+        QCOMPARE(Cell(w->List(), 0, 1), QString("two"));
     }
 
     void lateReplyOfTheOldSearchIsNotListed() {
@@ -413,9 +413,9 @@ private slots:
         QThread::msleep(100);
         w->OnBnClickedSearch();
         QTest::qWait(10);
-        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w->List()), 0);
         QVERIFY(WaitUntil([&] { return !w->SearchPending(); }));
-        QCOMPARE(w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w->List()), 0);
         QCOMPARE(w->Table(Family::Relay).Count(), 0u);
     }
 

@@ -1,6 +1,7 @@
 // Working with many units in the list: sorting by a column's title, the filter field, and
 // copying rows or a unit's addresses, with real clicks and keys. Units answer over real UDP.
 #include "core/control_ids.h"
+#include "gui/device_list.h"
 #include "gui/main_window.h"
 #include "test_support.h"
 
@@ -13,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -36,13 +37,12 @@ public:
         List(Units());
         ShowActive(*w);
     }
-    QTreeWidget* list() { return w->List(); }
+    QTreeView* list() { return w->List(); }
     // The visible rows' texts in one column, top to bottom.
     QStringList Column(int column) {
         QStringList texts;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            if (!list()->topLevelItem(i)->isHidden())
-                texts << list()->topLevelItem(i)->text(column);
+        for (int i = 0; i < Rows(list()); ++i)
+            texts << Cell(list(), i, column);
         return texts;
     }
     void ClickTitle(int column) {
@@ -113,9 +113,9 @@ private slots:
         QCOMPARE(fx.Column(1), names);
         // Each row keeps its unit's arrival number.
         for (int i = 0; i < 3; ++i) {
-            const QTreeWidgetItem* row = fx.list()->topLevelItem(i);
-            QCOMPARE(row->text(0),
-                     QString::number(QStringList{"beta", "Alpha", "gamma"}.indexOf(row->text(1)) + 1));
+            QCOMPARE(
+                Cell(fx.list(), i, 0),
+                QString::number(QStringList{"beta", "Alpha", "gamma"}.indexOf(Cell(fx.list(), i, 1)) + 1));
         }
         // Back to arrival order from the first column's title.
         if (column != 0) {
@@ -127,19 +127,18 @@ private slots:
     void sortingKeepsTheSelectedUnitAndNewRowsFindTheirPlace() {
         CListFixture fx;
         CZRDetectorDlg& w = *fx.w;
-        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
-                          fx.list()->visualItemRect(fx.list()->topLevelItem(0)).center()); // beta
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, RowRect(fx.list(), 0).center()); // beta
         QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("beta"));
         fx.ClickTitle(3);
-        QCOMPARE(fx.list()->currentItem()->text(1), QStringLiteral("beta"));
-        QCOMPARE(fx.list()->selectedItems().size(), 1);
+        QCOMPARE(CurrentCell(fx.list(), 1), QStringLiteral("beta"));
+        QCOMPARE(SelectedRowCount(fx.list()), 1);
         QCOMPARE(w.SelectedRow(), 0); // still the first unit that answered
         QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("beta"));
         // A late answer goes where the order puts it.
         fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "delta"));
-        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        QTRY_COMPARE(Rows(fx.list()), 4);
         QCOMPARE(fx.Column(1), (QStringList{"Alpha", "beta", "delta", "gamma"}));
-        QCOMPARE(fx.list()->currentItem()->text(1), QStringLiteral("beta"));
+        QCOMPARE(CurrentCell(fx.list(), 1), QStringLiteral("beta"));
         // Keyboard users sort from the list's menu (Shift+F10, or the menu key).
         WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Arrival (N0)")); });
         QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
@@ -165,7 +164,7 @@ private slots:
         QCOMPARE(fx.Column(1), names);
         // A unit answering later is filtered as it comes.
         fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "Alphabet"));
-        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        QTRY_COMPARE(fx.w->DeviceList().UnitCount(), 4);
         QCOMPARE(fx.Column(1).contains(QStringLiteral("Alphabet")),
                  typed.isEmpty() || typed == QStringLiteral("ALP"));
     }
@@ -173,15 +172,14 @@ private slots:
     void filterHidingTheSelectedUnitEmptiesThePanel() {
         CListFixture fx;
         CZRDetectorDlg& w = *fx.w;
-        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
-                          fx.list()->visualItemRect(fx.list()->topLevelItem(1)).center());
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, RowRect(fx.list(), 1).center());
         QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("Alpha"));
         fx.TypeFilter(QStringLiteral("alpha"));
         QCOMPARE(w.SelectedRow(), 1); // still shown: still selected
         QCOMPARE(w.ControlText(IDC_NAME), QStringLiteral("Alpha"));
         fx.TypeFilter(QStringLiteral("gam"));
         QCOMPARE(w.SelectedRow(), -1);
-        QVERIFY(fx.list()->selectedItems().isEmpty());
+        QVERIFY((SelectedRowCount(fx.list()) == 0));
         QCOMPARE(w.ControlText(IDC_NAME), QString());
         QCOMPARE(w.ControlText(IDC_MAC), QString());
     }
@@ -189,10 +187,9 @@ private slots:
     void ctrlCCopiesTheSelectedRowsWithTheirTitles() {
         CListFixture fx;
         QApplication::clipboard()->clear();
-        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {},
-                          fx.list()->visualItemRect(fx.list()->topLevelItem(0)).center());
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, RowRect(fx.list(), 0).center());
         QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          fx.list()->visualItemRect(fx.list()->topLevelItem(2)).center());
+                          RowRect(fx.list(), 2).center());
         QTest::keyClick(fx.list(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("N0\tName\tMac\tIP\tNetmask\tGateway\tDHCP\n"
@@ -215,7 +212,7 @@ private slots:
         QApplication::clipboard()->clear();
         WhenMenuOpens([entry](QMenu& menu) { Choose(menu, entry); });
         // Alpha made current by a click, the menu opened from the keyboard.
-        const QPoint alpha = fx.list()->visualItemRect(fx.list()->topLevelItem(1)).center();
+        const QPoint alpha = RowRect(fx.list(), 1).center();
         QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, alpha);
         QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::clipboard()->text(), copied);
@@ -261,7 +258,7 @@ private slots:
         QFETCH(int, count);
         CListFixture fx;
         fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 50}, "=1+2"));
-        QTRY_COMPARE(fx.list()->topLevelItemCount(), 4);
+        QTRY_COMPARE(Rows(fx.list()), 4);
         fx.ClickTitle(3);
         fx.ClickTitle(3); // by IP, descending
         fx.TypeFilter(filter);
@@ -301,7 +298,7 @@ private slots:
                 DeviceFind(Family::Ub, 0x10 + i, {10, 0, 0, std::uint8_t(10 + i)}, names[i].sent));
         fx.List(units);
         ShowActive(*fx.w);
-        QTreeWidget* list = fx.w->List();
+        QTreeView* list = fx.w->List();
         list->setFocus();
         QApplication::clipboard()->clear();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);

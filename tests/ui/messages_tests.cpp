@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -91,7 +91,7 @@ void ShowOneUnit(CWindowFixture& fx, Family f, const Bytes& record) {
     QTest::mouseClick(fx.w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
     fx.w->Engine().StoreReply(f, record);
     fx.w->RebuildList(f);
-    fx.w->List()->setCurrentItem(fx.w->List()->topLevelItem(0));
+    SetCurrentRow(fx.w->List(), 0);
 }
 
 void Click(QWidget* w) {

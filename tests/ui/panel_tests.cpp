@@ -14,7 +14,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -41,7 +41,7 @@ public:
             w->Engine().StoreReply(f, r);
         w->RebuildList(f);
     }
-    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
+    void Select(int row) { SetCurrentRow(w->List(), row); }
 };
 
 Bytes UbRecordWith(Family f, std::uint8_t mode, std::uint8_t dhcp = 0) {
@@ -148,14 +148,14 @@ private slots:
         r[ub::RELAY2_ADDR] = r[ub::RELAY2_ADDR + 1] = 0xFF;
         std::copy_n("10.0.0.5", 8, r.begin() + ub::COMPANY_ID);
         fx.Show(Family::Ub2, {r});
-        QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString());
+        QCOMPARE(Cell(fx.w->List(), 0, 1), QString());
         fx.Select(0);
         auto& w = *fx.w;
         QCOMPARE(w.ControlText(IDC_NAME), QString());
         QCOMPARE(w.ControlText(IDC_RELAY2), QString());
         QCOMPARE(w.ControlText(IDC_COMPANY_ID), QString("10.0.0.5"));
         QCOMPARE(w.ControlText(IDC_RELAY1_LABEL), QString("Orvanta RL Address"));
-        QCOMPARE(w.List()->topLevelItem(0)->text(1), QString());
+        QCOMPARE(Cell(w.List(), 0, 1), QString());
     }
 
     void ub3StationControlsFollowStationMode_data() {
@@ -260,7 +260,7 @@ private slots:
 
         for (std::size_t i = 0; i < FAMILY_BUTTONS.size(); ++i)
             QCOMPARE(w.IsChecked(FAMILY_BUTTONS[i]), int(i) == family);
-        QCOMPARE(w.List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w.List()), 0);
         QCOMPARE(w.Table(Family::Ub).Count(), 1u); // tables are kept
         QCOMPARE(w.IsControlEnabled(IDC_RELAY1), relay1);
         QCOMPARE(w.IsControlEnabled(IDC_PORT), relay1);

@@ -256,7 +256,7 @@ private slots:
         const auto restore = qScopeGuard([] { SetSleepScale(0.02); });
         QVERIFY(fx.peer.NextBroadcast(3000));
         fx.peer.Reply(Unit(7));
-        QTRY_COMPARE(fx.w->List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(fx.w->List()), 1);
         QVERIFY(fx.w->ActivityText().startsWith(QStringLiteral("Looking")));
         fx.Select(0);
         fx.w->controlAs<CIpAddressCtrl>(IDC_IP)->SetAddress(0x0A000009);

@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <poll.h>

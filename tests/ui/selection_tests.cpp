@@ -13,7 +13,7 @@
 
 #include <QStandardPaths>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace orv;
 using namespace orvtest;
@@ -127,7 +127,7 @@ private slots:
         Do(fx.w->List(), Click(2));
         QCOMPARE(fx.w->ControlText(IDC_MAC), MacOf(3));
         SearchNow(*fx.w);
-        QCOMPARE(fx.w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(fx.w->List()), 0);
         QCoreApplication::processEvents();
         QCOMPARE(fx.w->ControlText(IDC_MAC), QString());
         QCOMPARE(fx.w->ControlText(IDC_NAME), QString());
@@ -143,12 +143,12 @@ private slots:
         ub2.NextBroadcast();
         ub2.Reply(Unit(Family::Ub2, 0x21));
         ub2.Reply(Unit(Family::Ub2, 0x22));
-        QTRY_COMPARE(fx.w->List()->topLevelItemCount(), 2);
+        QTRY_COMPARE(Rows(fx.w->List()), 2);
         Do(fx.w->List(), Click(1));
         QCOMPARE(fx.w->ControlText(IDC_MAC), MacOf(0x22));
 
         QTest::mouseClick(fx.w->control(IDC_FAMILY_UB), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(fx.w->List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(fx.w->List()), 0);
         QCOMPARE(fx.w->ControlText(IDC_MAC), QString());
         QCOMPARE(fx.w->ControlText(IDC_RELAY1), QString());
         // The UB shape: the name can be edited, the port too; no record turned them off.
@@ -165,8 +165,8 @@ private slots:
         Do(fx.w->List(), Click(1));
         fx.w->SetControlText(IDC_NAME, "typed by hand");
         fx.Peer().Reply(Unit(Family::Ub, 9));
-        QTRY_COMPARE(fx.w->List()->topLevelItemCount(), 5);
-        QVERIFY(fx.w->List()->topLevelItem(1)->isSelected());
+        QTRY_COMPARE(Rows(fx.w->List()), 5);
+        QVERIFY(RowSelected(fx.w->List(), 1));
         QCOMPARE(fx.w->ControlText(IDC_NAME), QString("typed by hand"));
         // Selecting the same row again is no new choice: the edit stays.
         Do(fx.w->List(), Click(1));
@@ -187,8 +187,8 @@ private slots:
         fx.relay.Reply(RelayInfo(0x77, {10, 0, 0, 77}, "Relay-0001"));
         QTRY_COMPARE(fx.w->Table(Family::Relay).Count(), 1u);
         QCoreApplication::processEvents();
-        QCOMPARE(fx.w->List()->topLevelItemCount(), 4);
-        QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString("Unit-1"));
+        QCOMPARE(Rows(fx.w->List()), 4);
+        QCOMPARE(Cell(fx.w->List(), 0, 1), QString("Unit-1"));
         Do(fx.w->List(), Click(0));
         QCOMPARE(fx.SaveReaches(), std::optional<QString>(MacOf(1)));
     }
@@ -200,21 +200,21 @@ private slots:
         Bytes forged = Unit(Family::Ub, 2);
         forged[ub::IP + 3] = 99;
         spoofer.Reply(forged);
-        QTreeWidget* list = fx.w->List();
-        QTRY_VERIFY(!list->topLevelItem(1)->icon(0).isNull());
+        QTreeView* list = fx.w->List();
+        QTRY_VERIFY(!CellData(list, 1, 0, Qt::DecorationRole).isNull());
         const QString note = "2 different answers for this MAC";
-        QCOMPARE(list->topLevelItem(1)->toolTip(3), note);
-        QCOMPARE(list->topLevelItem(1)->data(1, Qt::AccessibleDescriptionRole).toString(), note);
+        QCOMPARE(CellData(list, 1, 3, Qt::ToolTipRole).toString(), note);
+        QCOMPARE(CellData(list, 1, 1, Qt::AccessibleDescriptionRole).toString(), note);
         // The row still shows the first answer.
-        QCOMPARE(list->topLevelItem(1)->text(3), QString("192.168.0.2"));
+        QCOMPARE(Cell(list, 1, 3), QString("192.168.0.2"));
         QCOMPARE(fx.w->StatusText(),
                  "00:1a:2b:3c:00:02: " + note +
                      ". The list shows the first; another device may be using this MAC address.");
         // The genuine unit answering again from where it did is no second answer.
         fx.Peer().Reply(Unit(Family::Ub, 1));
         QTest::qWait(100);
-        QVERIFY(list->topLevelItem(0)->icon(0).isNull());
-        QVERIFY(list->topLevelItem(0)->toolTip(3).isEmpty());
+        QVERIFY(CellData(list, 0, 0, Qt::DecorationRole).isNull());
+        QVERIFY(CellData(list, 0, 3, Qt::ToolTipRole).toString().isEmpty());
 
         std::vector<int> asked;
         bool answer = false;
@@ -249,15 +249,14 @@ private slots:
             Bytes odd = Unit(Family::Ub, 5);
             std::copy(mac.begin(), mac.end(), odd.begin() + ub::MAC);
             fx.Peer().Reply(odd);
-            QTreeWidget* list = fx.w->List();
-            QTRY_COMPARE(list->topLevelItemCount(), 5);
-            QTreeWidgetItem* row = list->topLevelItem(4);
-            QVERIFY2(!row->icon(0).isNull(), qPrintable(macText));
-            QCOMPARE(row->toolTip(3), note);
-            QCOMPARE(row->data(1, Qt::AccessibleDescriptionRole).toString(), note);
+            QTreeView* list = fx.w->List();
+            QTRY_COMPARE(Rows(list), 5);
+            QVERIFY2(!CellData(list, 4, 0, Qt::DecorationRole).isNull(), qPrintable(macText));
+            QCOMPARE(CellData(list, 4, 3, Qt::ToolTipRole).toString(), note);
+            QCOMPARE(CellData(list, 4, 1, Qt::AccessibleDescriptionRole).toString(), note);
             for (int i = 0; i < 4; ++i) {
-                QVERIFY(list->topLevelItem(i)->icon(0).isNull());
-                QVERIFY(list->topLevelItem(i)->toolTip(3).isEmpty());
+                QVERIFY(CellData(list, i, 0, Qt::DecorationRole).isNull());
+                QVERIFY(CellData(list, i, 3, Qt::ToolTipRole).toString().isEmpty());
             }
 
             std::vector<int> asked;
@@ -289,10 +288,10 @@ private slots:
         Bytes erased = Unit(Family::Ub, 5);
         std::fill_n(erased.begin() + ub::NAME, ub::NAME_SIZE, 0xFF);
         fx.List({erased});
-        QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString());
+        QCOMPARE(Cell(fx.w->List(), 0, 1), QString());
         fx.Select(0);
         QCOMPARE(fx.w->ControlText(IDC_NAME), QString());
-        QCOMPARE(fx.w->List()->topLevelItem(0)->text(1), QString());
+        QCOMPARE(Cell(fx.w->List(), 0, 1), QString());
     }
 };
 

@@ -19,7 +19,9 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <memory>
 
@@ -56,6 +58,8 @@ bool HasKind(QWidget* w, CtlKind kind) {
     }
     case CtlKind::ListView:
         return qobject_cast<QTreeWidget*>(w);
+    case CtlKind::ModelList:
+        return qobject_cast<QTreeView*>(w) && !qobject_cast<QTreeWidget*>(w);
     case CtlKind::Static:
     case CtlKind::Icon:
         return qobject_cast<QLabel*>(w);
@@ -183,7 +187,7 @@ void CShellTests::mainControlKindsAndLabels_data() {
                               << "";
     QTest::newRow("registration type") << 1025 << CtlKind::DropList << ""
                                        << "";
-    QTest::newRow("devices") << 1001 << CtlKind::ListView << ""
+    QTest::newRow("devices") << 1001 << CtlKind::ModelList << ""
                              << "";
     QTest::newRow("ap ssid label") << 1036 << CtlKind::Static << "AP SSID"
                                    << "AP SSID";
@@ -394,17 +398,20 @@ void CShellTests::labelsFitAndControlsDoNotOverlap() {
 
 void CShellTests::listViewInReportStyle() {
     CDialogBase dlg(MAIN_TEMPLATE);
-    auto* list = dlg.controlAs<QTreeWidget>(1001);
+    auto* list = dlg.controlAs<QTreeView>(1001);
     QVERIFY(list);
-    list->setHeaderLabels({"N0", "Name", "Mac"});
-    auto* row = new QTreeWidgetItem(list, QStringList{"1", "Unit", "00:1a:2b:3c:4d:5e"});
+    QStandardItemModel rows;
+    rows.setHorizontalHeaderLabels({"N0", "Name", "Mac"});
+    auto* mac = new QStandardItem("00:1a:2b:3c:4d:5e");
+    rows.appendRow({new QStandardItem("1"), new QStandardItem("Unit"), mac});
+    list->setModel(&rows);
     QVERIFY(!list->rootIsDecorated());
     QVERIFY(list->uniformRowHeights());
     QVERIFY(!list->isHeaderHidden());
     QVERIFY(list->header()->defaultAlignment() & Qt::AlignLeft);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(row->textAlignment(2) == 0 || (row->textAlignment(2) & Qt::AlignLeft));
+    QVERIFY(mac->textAlignment() == 0 || (mac->textAlignment() & Qt::AlignLeft));
 }
 
 void CShellTests::enterNeitherClicksNorCloses_data() {

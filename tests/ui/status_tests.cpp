@@ -24,7 +24,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cerrno>
 #include <cstring>
@@ -74,7 +74,7 @@ bool ListsAUnit(CZRDetectorDlg& w, Family f) {
         return false;
     peer.Reply(f == Family::Relay ? RelayInfo(0x01, {10, 0, 0, 1}, "unit")
                                   : DeviceFind(f, 0x0001, {10, 0, 0, 1}, "unit"));
-    return QTest::qWaitFor([&] { return w.List()->topLevelItemCount() == 1; });
+    return QTest::qWaitFor([&] { return Rows(w.List()) == 1; });
 }
 
 const char* const PASSWORD = "pw";
@@ -252,7 +252,7 @@ private slots:
         CZRDetectorDlg& w = *fx.w;
         QVERIFY(peer.NextBroadcast());
         peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "unit"));
-        QTRY_COMPARE(w.List()->topLevelItemCount(), 1);
+        QTRY_COMPARE(Rows(w.List()), 1);
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), w.mapToGlobal(QPoint(5, 5)));
         QTimer::singleShot(0, [] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -419,7 +419,7 @@ private slots:
         // Each acknowledgement taken is counted as ignored; every other one was lost.
         QTRY_COMPARE(w.StatusText(), notice.arg(SENT - w.Engine().IgnoredAcks()));
         QVERIFY(w.Engine().IgnoredAcks() < SENT - 100);
-        QCOMPARE(w.List()->topLevelItemCount(), 0);
+        QCOMPARE(Rows(w.List()), 0);
         // Read out as it changes, as every notice is.
         const auto* label = w.findChild<QLabel*>(QStringLiteral("statusText"));
         QVERIFY(label && label->isVisibleTo(&w));
@@ -495,9 +495,9 @@ private slots:
         QCOMPARE(w.SelectedRow(), -1);
         QCOMPARE(w.ControlText(IDC_MAC), QString());
         if (answer != QLatin1String("none")) {
-            QTreeWidgetItem* saved = w.List()->topLevelItem(w.List()->topLevelItemCount() - 1);
-            QCOMPARE(saved->text(2), QStringLiteral("00:1a:2b:3c:4d:5e"));
-            QVERIFY(w.List()->viewport()->rect().intersects(w.List()->visualItemRect(saved)));
+            const int saved = Rows(w.List()) - 1;
+            QCOMPARE(Cell(w.List(), saved, 2), QStringLiteral("00:1a:2b:3c:4d:5e"));
+            QVERIFY(w.List()->viewport()->rect().intersects(RowRect(w.List(), saved)));
         }
         // Later answers do not replace the result.
         fx.peer.Reply(SavableUbUnit(0x0101, {10, 0, 2, 1}, PASSWORD));

@@ -3,6 +3,7 @@
 // adapters, the window as most tests open it, and (from ../support/wire.h) a peer that
 // plays units over real UDP on loopback. The tests run in a private network namespace,
 // so the fixed family ports are theirs alone.
+#include "../support/list_view.h"
 #include "../support/wire.h"
 #include "core/adapters.h"
 #include "core/control_ids.h"
@@ -26,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -218,9 +219,9 @@ public:
         CUnitPeer& p = Peer();
         for (const Bytes& u : units)
             p.Reply(u);
-        QTRY_COMPARE(w->List()->topLevelItemCount(), int(units.size()));
+        QTRY_COMPARE(Rows(w->List()), int(units.size()));
     }
-    void Select(int row) { w->List()->setCurrentItem(w->List()->topLevelItem(row)); }
+    void Select(int row) { SetCurrentRow(w->List(), row); }
     void Save() { QTest::mouseClick(w->control(orv::IDC_SAVE_SETTING), Qt::LeftButton); }
     CUnitPeer& Peer() { return family == orv::Family::Relay ? relay : peer; }
     // What the unit received after the save; nothing when the save sent nothing.
@@ -247,10 +248,10 @@ inline const Step BELOW{Step::ClickBelowRows};
 // The keyboard focus comes into the list with Tab.
 inline const Step TAB_IN{Step::TabIn};
 
-inline void Do(QTreeWidget* list, const Step& s) {
+inline void Do(QTreeView* list, const Step& s) {
     switch (s.kind) {
     case Step::Click: {
-        const QRect r = list->visualItemRect(list->topLevelItem(s.row));
+        const QRect r = RowRect(list, s.row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, s.modifiers, r.center());
         break;
     }
@@ -258,7 +259,7 @@ inline void Do(QTreeWidget* list, const Step& s) {
         QTest::keyClick(list, s.key, s.modifiers);
         break;
     case Step::ClickBelowRows: {
-        const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+        const QRect last = RowRect(list, Rows(list) - 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(last.center().x(), last.bottom() + 20));
         break;

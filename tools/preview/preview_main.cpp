@@ -11,7 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QTreeWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <cstdio>
 #include <memory>
 
@@ -20,22 +21,23 @@ using namespace orv;
 namespace {
 
 void FillSample(CDialogBase& dlg) {
-    if (auto* list = dlg.controlAs<QTreeWidget>(1001)) {
-        list->setHeaderLabels({"N0", "Name", "Mac", "IP", "Netmask", "Gateway", "DHCP", "Mac", "IP",
-                               "Netmask", "Gateway", "DHCP"});
+    if (auto* list = dlg.controlAs<QTreeView>(1001)) {
+        auto* rows = new QStandardItemModel(list);
+        rows->setHorizontalHeaderLabels({"N0", "Name", "Mac", "IP", "Netmask", "Gateway", "DHCP", "Mac", "IP",
+                                         "Netmask", "Gateway", "DHCP"});
+        for (int row = 0; row < 3; ++row)
+            rows->appendRow(
+                {new QStandardItem(QString::number(row + 1)),
+                 new QStandardItem(QStringLiteral("Unit %1").arg(row + 1)),
+                 new QStandardItem(
+                     QStringLiteral("00:1a:2b:3c:4d:%1").arg(0x5e + row, 2, 16, QLatin1Char('0'))),
+                 new QStandardItem(QStringLiteral("192.168.0.%1").arg(10 + row)),
+                 new QStandardItem(QStringLiteral("255.255.255.0")),
+                 new QStandardItem(QStringLiteral("192.168.0.1")), new QStandardItem(QStringLiteral("0"))});
+        list->setModel(rows);
         const int widths[] = {50, 100, 120, 110, 110, 110, 50, 120, 110, 110, 110, 50};
         for (int i = 0; i < 12; ++i)
             list->setColumnWidth(i, widths[i]);
-        for (int row = 0; row < 3; ++row) {
-            auto* item = new QTreeWidgetItem(list);
-            item->setText(0, QString::number(row + 1));
-            item->setText(1, QStringLiteral("Unit %1").arg(row + 1));
-            item->setText(2, QStringLiteral("00:1a:2b:3c:4d:%1").arg(0x5e + row, 2, 16, QLatin1Char('0')));
-            item->setText(3, QStringLiteral("192.168.0.%1").arg(10 + row));
-            item->setText(4, QStringLiteral("255.255.255.0"));
-            item->setText(5, QStringLiteral("192.168.0.1"));
-            item->setText(6, QStringLiteral("0"));
-        }
     }
     if (auto* adapters = dlg.controlAs<QComboBox>(1033))
         adapters->addItem(QStringLiteral("192.168.0.10     LAN Adapter [00:1A:2B:3C:4D:5E]"));

@@ -1,0 +1,88 @@
+#pragma once
+// The device list's data: CDeviceListModel holds one row per unit of the family on screen,
+// in arrival order (the row is the unit's index in the engine's table), and
+// CDeviceListProxy orders and filters them for the view. A row keeps a copy of its record,
+// so a search that empties the engine's table cannot leave the view reading a record that
+// is gone, and makes its texts when they are first asked for (usually when it is painted).
+#include "core/datagrams.h"
+#include "core/families.h"
+#include "core/list_cells.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace orv {
+
+class CTextCodec;
+
+class CDeviceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The unit's index in the engine's table (an int).
+    static constexpr int UNIT_ROLE = Qt::UserRole;
+
+    CDeviceListModel(const CTextCodec& codec, QIcon warningIcon, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Empties the model; `family` is the one whose rows come next.
+    void Reset(Family family);
+    // Appends the records as the next rows.
+    void Append(const std::vector<std::span<const std::uint8_t>>& records);
+    Family RowFamily() const { return m_family; }
+    std::span<const std::uint8_t> Record(int row) const;
+    QString Cell(int row, int column) const;
+    // The warning icon, and `note` added to the row's tooltip and accessible description.
+    void AddWarning(int row, const QString& note);
+    // Whether the row was marked for two different answers (each row is marked once).
+    bool ConflictMarked(int row) const;
+    void SetConflictMarked(int row);
+
+private:
+    struct Row {
+        Bytes record;
+        QString note;
+        bool conflictMarked = false;
+        mutable std::unique_ptr<std::array<QString, LIST_COLUMNS>> cells;
+    };
+    const std::array<QString, LIST_COLUMNS>& Cells(const Row& row, int index) const;
+
+    const CTextCodec& m_codec;
+    QIcon m_warningIcon;
+    Family m_family = Family::Relay;
+    std::vector<Row> m_rows;
+};
+
+// Sorts by a column (values by value as core compares them, names as people read them;
+// equal cells keep arrival order; column 0 is arrival order) and shows only the rows whose
+// name, MAC or IP address (also the station's) contains the filter text.
+class CDeviceListProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    CDeviceListProxy(const CDeviceListModel& model, QObject* parent);
+
+    void SetFilterText(const QString& text);
+    // Whether the model's row passes `text` (trimmed) as a filter.
+    bool Matches(int sourceRow, const QString& text) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    const CDeviceListModel& m_model;
+    QString m_filter;
+};
+
+} // namespace orv
