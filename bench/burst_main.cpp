@@ -11,8 +11,8 @@
 // Then per family the worst and the median, start-up to the first search sent, and the
 // resident memory after each family's searches. The family sockets get the receive buffer
 // of a stock kernel (net.core.rmem_max 212992), whatever this machine allows.
-#include "core/control_ids.h"
 #include "e2e_support.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         runs, UNITS, QThread::idealThreadCount(), qPrintable(LoadAverage()));
     QStringList summaries;
     for (const Run& run : families) {
-        QTest::mouseClick(w.control(Info(run.family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.control(FamilyButton(run.family)), Qt::LeftButton, {}, QPoint(5, 5));
         std::vector<RunFigures> figures;
         for (int i = 0; i < runs; ++i) {
             RunUntil([&] { return !w.SearchPending(); }, 3000);

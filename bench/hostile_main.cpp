@@ -23,8 +23,8 @@
 //   --seconds S    how long each hostile stream lasts (to know how long to wait; default 45)
 //   --rounds R     rounds of searches during the attack (default 3)
 //   --settle MS    how long to watch the list after each search (default 3000)
-#include "core/control_ids.h"
 #include "core/datagrams.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "platform/debug_output.h"
@@ -264,7 +264,7 @@ public:
     // The user picks the family and presses Search; then watches the list for the settle time.
     ListCheck Search(Family f, Phase phase) {
         const qint64 from = UserAction(phase, [&] {
-            Click(Info(f).buttonId);
+            Click(FamilyButton(f));
             Click(IDC_SEARCH);
         });
         ++m_asked[phase][Index(f)];

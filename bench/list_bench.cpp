@@ -3,6 +3,7 @@
 // hands over every reply already waiting at once: the first event of such a hand-off
 // appends the rows of all of them, the others find nothing new; that is measured too,
 // per reply, for hand-offs of 32 replies.
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/debug_output.h"
@@ -32,8 +33,8 @@ void ReplyWithRowsShown(benchmark::State& state, std::uint32_t batch) {
     SetAdapterQueryOverride([] { return std::optional(std::vector<AdapterInfo>{}); });
     CZRDetectorDlg w;
     // The list shows the family whose replies come in.
-    w.SetCheck(Info(Family::Relay).buttonId, false);
-    w.SetCheck(Info(Family::Ub3).buttonId, true);
+    w.SetCheck(FamilyButton(Family::Relay), false);
+    w.SetCheck(FamilyButton(Family::Ub3), true);
     CEngine& engine = w.Engine();
     std::vector<std::vector<std::uint8_t>> replies;
     for (std::uint32_t i = 0; i < TABLE_FILL_LIMIT; ++i)

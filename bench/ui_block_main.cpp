@@ -20,8 +20,8 @@
 // Usage: ui_block_bench [--answering-twice relay|ub|ub2|ub3]
 //   the sim of that family answers with a second, different answer per unit (unit-sim
 //   --dup-mac): its searches are told apart as "search, two answers per unit"
-#include "core/control_ids.h"
 #include "e2e_support.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "heartbeat.h"
@@ -99,7 +99,7 @@ public:
     Measured SwitchTo(Family f) {
         return Watch(
             [&] {
-                Click(Info(f).buttonId);
+                Click(FamilyButton(f));
                 Click(IDC_SEARCH);
             },
             [&] { return Listed(); }, 5000);

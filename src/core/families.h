@@ -33,7 +33,6 @@ inline constexpr int WM_DETECT_UB3 = 1360;
 
 struct FamilyInfo {
     Family family;
-    int buttonId;           // family radio button of the main window
     std::uint16_t port;     // local and remote UDP port
     std::size_t recordSize; // receive buffer size; also the size of every UB-family datagram
     std::size_t macOffset;  // where the unit's MAC sits in a stored reply
@@ -43,10 +42,10 @@ struct FamilyInfo {
 };
 
 inline constexpr std::array<FamilyInfo, 4> FAMILY_INFO = {{
-    {Family::Relay, 1007, SEARCH_PORT_RELAY, RELAY_INFO_SIZE, 2, 8, WM_DETECT_RELAY, "DetectorRecvThread"},
-    {Family::Ub, 1008, SEARCH_PORT_UB, UB_RECORD_SIZE, 6, 12, WM_DETECT_UB, "DetectorRecvThreadUB"},
-    {Family::Ub2, 1013, SEARCH_PORT_UB2, UB2_RECORD_SIZE, 6, 12, WM_DETECT_UB2, "DetectorRecvThreadUB2"},
-    {Family::Ub3, 1029, SEARCH_PORT_UB3, UB3_RECORD_SIZE, 6, 12, WM_DETECT_UB3, "DetectorRecvThreadUB3"},
+    {Family::Relay, SEARCH_PORT_RELAY, RELAY_INFO_SIZE, 2, 8, WM_DETECT_RELAY, "DetectorRecvThread"},
+    {Family::Ub, SEARCH_PORT_UB, UB_RECORD_SIZE, 6, 12, WM_DETECT_UB, "DetectorRecvThreadUB"},
+    {Family::Ub2, SEARCH_PORT_UB2, UB2_RECORD_SIZE, 6, 12, WM_DETECT_UB2, "DetectorRecvThreadUB2"},
+    {Family::Ub3, SEARCH_PORT_UB3, UB3_RECORD_SIZE, 6, 12, WM_DETECT_UB3, "DetectorRecvThreadUB3"},
 }};
 
 // A family as the window's family buttons name it, in English and in Korean.

@@ -2,7 +2,6 @@
 // Everything that differs between the four families, as data: one profile per family.
 // Code asks the profile ("does this family have a second relay address?") instead of
 // asking which family it is.
-#include "core/control_ids.h"
 #include "core/families.h"
 #include "core/field_table.h"
 #include "core/message_ids.h"
@@ -69,17 +68,16 @@ struct PanelShape {
     Switch relay2Shown; // the second relay address and its label
 };
 
-// What each mode shows: its button, the label of the first relay address, and whether
-// that address and the port can be edited (a server is not told where to report).
+// What each mode shows: the label of the first relay address, and whether that address
+// and the port can be edited (a server is not told where to report).
 struct ModeView {
-    int button;
     MessageId relay1Label;
     bool relayEditable;
 };
 inline constexpr std::array<ModeView, 3> MODE_VIEWS = {{
-    {IDC_MODE_CLIENT, STR_RELAY1_LABEL_CLIENT, true},
-    {IDC_MODE_STANDALONE, STR_RELAY1_LABEL_STANDALONE, true},
-    {IDC_MODE_SERVER, STR_RELAY1_LABEL_SERVER, false},
+    {STR_RELAY1_LABEL_CLIENT, true},
+    {STR_RELAY1_LABEL_STANDALONE, true},
+    {STR_RELAY1_LABEL_SERVER, false},
 }};
 
 // The messages of the device save checks, in the order the checks run; MSG_NONE where

@@ -3,8 +3,8 @@
 // and the adapter chosen stays chosen: when its address changes the binding follows, once
 // no search or save is under way; when it is gone the status line says so.
 #include "core/adapters.h"
-#include "core/control_ids.h"
 #include "gui/activity_status.h"
+#include "gui/control_ids.h"
 #include "gui/item_delegates.h"
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"

@@ -1,9 +1,9 @@
 // Hints while the user types the unit's addresses: the field is marked (colour, tooltip,
 // accessible description) and the status line says why. Save is not affected.
 #include "core/address_hints.h"
-#include "core/control_ids.h"
 #include "core/formats.h"
 #include "core/value_parsers.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "platform/adapter_query.h"

@@ -1,8 +1,8 @@
 // Change Password (1017): sends a unit of the device families its new password.
-#include "core/control_ids.h"
 #include "core/family_profile.h"
 #include "core/save_checks.h"
 #include "gui/changepass_dlg.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "gui/panel_reader.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Template 130: the change-password dialog, labelled in English and Korean.
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/dialog_template.h"
 
 namespace orv {

@@ -1,9 +1,9 @@
 // The detail panel under the list: what the selected unit reports, and the DHCP box.
-#include "core/control_ids.h"
 #include "core/edit_rules.h"
 #include "core/family_profile.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/panel_reader.h"
@@ -26,8 +26,8 @@ void ShowModeOf(CDialogBase& w, const FamilyProfile& p, std::uint8_t mode) {
     if (label == MSG_NONE)
         return;
     w.SetControlText(IDC_RELAY1_LABEL, LoadString(label));
-    for (const ModeView& view : MODE_VIEWS)
-        w.SetCheck(view.button, view.button == MODE_VIEWS[mode].button);
+    for (std::size_t m = 0; m < MODE_BUTTONS.size(); ++m)
+        w.SetCheck(MODE_BUTTONS[m], m == mode);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 // The family buttons shape the panel for one family, as its profile says; the mode
 // buttons relabel and switch the first relay-server address.
-#include "core/control_ids.h"
 #include "core/family_profile.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/string_table.h"
 
@@ -46,9 +46,9 @@ void ShapePanel(CZRDetectorDlg& w, Family chosen) {
     w.ShowControl(IDC_CHANGE_PASSWORD, p.hasPassword);
     for (Family f : ALL_FAMILIES)
         if (f != chosen)
-            w.SetCheck(Info(f).buttonId, false);
-    for (const ModeView& mode : MODE_VIEWS)
-        w.ShowControl(mode.button, p.hasModeChoice);
+            w.SetCheck(FamilyButton(f), false);
+    for (int button : MODE_BUTTONS)
+        w.ShowControl(button, p.hasModeChoice);
     SetShown(w, IDC_RELAY2_LABEL, p.shape.relay2Shown);
     SetShown(w, IDC_RELAY2, p.shape.relay2Shown);
     w.EnableWifiBlock(p.hasWifi);
@@ -79,11 +79,9 @@ void CZRDetectorDlg::OnBnClickedMode(int button) {
     if (!IsChecked(button))
         return;
     ApplyEditRules(FieldId::Mode);
-    for (const ModeView& mode : MODE_VIEWS) {
-        if (mode.button != button)
-            continue;
-        SetControlText(IDC_RELAY1_LABEL, LoadString(mode.relay1Label));
-    }
+    for (std::size_t m = 0; m < MODE_BUTTONS.size(); ++m)
+        if (MODE_BUTTONS[m] == button)
+            SetControlText(IDC_RELAY1_LABEL, LoadString(MODE_VIEWS[m].relay1Label));
 }
 
 } // namespace orv

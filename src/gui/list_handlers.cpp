@@ -1,8 +1,8 @@
 // The main window's side of the device list: what it does when the list is emptied,
 // refilled or its selection changes, and the confirmation a doubly answered unit, or one
 // answering from a MAC no single unit can own, needs.
-#include "core/control_ids.h"
 #include "core/formats.h"
+#include "gui/control_ids.h"
 #include "gui/device_list.h"
 #include "gui/list_export.h"
 #include "gui/main_window.h"

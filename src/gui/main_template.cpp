@@ -1,7 +1,7 @@
 #include "gui/main_template.h"
 
-#include "core/control_ids.h"
 #include "core/families.h"
+#include "gui/control_ids.h"
 
 namespace orv {
 

@@ -1,10 +1,10 @@
 #include "gui/main_window.h"
 
-#include "core/control_ids.h"
 #include "core/datagrams.h"
 #include "core/list_cells.h"
 #include "gui/about_dlg.h"
 #include "gui/activity_status.h"
+#include "gui/control_ids.h"
 #include "gui/main_template.h"
 #include "gui/message_box.h"
 #include "gui/my_color_edit.h"
@@ -75,7 +75,7 @@ QTreeView* CZRDetectorDlg::List() const {
 }
 
 bool CZRDetectorDlg::FamilyChecked(Family f) const {
-    return IsChecked(Info(f).buttonId);
+    return IsChecked(FamilyButton(f));
 }
 
 Family CZRDetectorDlg::ShownFamily() const {

@@ -1,6 +1,6 @@
 #include "gui/panel_reader.h"
 
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/dialog_base.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/message_box.h"

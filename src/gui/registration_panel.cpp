@@ -1,9 +1,9 @@
 // The MAC registration panel (1024-1027): posts the selected unit's MAC address, the
 // registration type and the buyer name to the maker's registration server.
 #include "gui/registration_panel.h"
-#include "core/control_ids.h"
 #include "core/family_profile.h"
 #include "core/registration_form.h"
+#include "gui/control_ids.h"
 
 #include "gui/dialog_base.h"
 #include "gui/message_box.h"

@@ -1,10 +1,10 @@
 // Save Setting (1002): writes the panel back to the selected unit. Relay servers take a
 // set request without a password; the device families ask for the unit's password first.
 // What to send, or which message to show, is decided by the core's checks.
-#include "core/control_ids.h"
 #include "core/family_profile.h"
 #include "core/save_checks.h"
 #include "gui/activity_status.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "gui/panel_reader.h"

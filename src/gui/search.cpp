@@ -1,7 +1,7 @@
 // The Search command, the binding of the family sockets and the receivers' events, as
 // the main window handles them.
-#include "core/control_ids.h"
 #include "gui/activity_status.h"
+#include "gui/control_ids.h"
 #include "gui/device_list.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
@@ -19,7 +19,7 @@ void CZRDetectorDlg::ConnectEngine() {
         m_strLostNotice.clear();
         if (FamilyChecked(f)) {
             ClearList();
-            m_activity->SearchStarted(f, ControlText(Info(f).buttonId), m_strAdapterIP);
+            m_activity->SearchStarted(f, ControlText(FamilyButton(f)), m_strAdapterIP);
         }
         UpdateCommandStates();
     });
@@ -104,7 +104,7 @@ void CZRDetectorDlg::OnUnitStored(Family family) {
 void CZRDetectorDlg::OnRepliesLost(Family family, unsigned count) {
     // The list on screen may lack units: say so until something else is to be said.
     if (FamilyChecked(family)) {
-        m_strLostNotice = LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(Info(family).buttonId));
+        m_strLostNotice = LoadString(MSG_REPLIES_LOST).arg(count).arg(ControlText(FamilyButton(family)));
         ShowStatus(m_strLostNotice);
     }
 }

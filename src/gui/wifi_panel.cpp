@@ -1,9 +1,9 @@
 #include "gui/wifi_panel.h"
 
-#include "core/control_ids.h"
 #include "core/formats.h"
 #include "core/text_codec.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/dialog_base.h"
 #include "gui/ip_address_ctrl.h"
 

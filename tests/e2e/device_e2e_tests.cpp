@@ -1,6 +1,6 @@
 // The whole road on real UDP against simulated units of every family (scripts/e2e-netns):
 // search and list, select, save, and the unit answering the next search with what it got.
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
@@ -38,7 +38,7 @@ class DeviceEndToEnd : public QObject {
     std::vector<int> m_messages;
 
     void Search(Family f, int rows) {
-        QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w->control(FamilyButton(f)), Qt::LeftButton, {}, QPoint(5, 5));
         orvtest::SearchNow(*w);
         QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), rows, 10000);
     }

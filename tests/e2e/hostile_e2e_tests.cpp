@@ -4,7 +4,7 @@
 // Every genuine unit must still be listed, with its first answer, and every receiver must
 // keep running.
 #include "../support/list_view.h"
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
@@ -42,7 +42,7 @@ private slots:
         // 40 genuine units per family, plus one unit of each hostile sender.
         constexpr int ROWS = 41;
         for (Family f : ALL_FAMILIES) {
-            QTest::mouseClick(w.control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(w.control(FamilyButton(f)), Qt::LeftButton, {}, QPoint(5, 5));
             w.OnBnClickedSearch();
             QTRY_COMPARE_WITH_TIMEOUT(Rows(w.List()), ROWS, 15000);
             QTest::qWait(500); // the rest of the noise

@@ -2,7 +2,7 @@
 // servers in another, joined by a veth pair (see scripts/e2e-netns). The program binds to
 // the only adapter it finds, searches at start-up and lists every server.
 #include "../support/list_view.h"
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"

@@ -3,9 +3,9 @@
 // `orvanta set`. The units keep their settings (unit-sim --ignore-sets), so both faces
 // start from the same answer, and each unit records what it receives into a file: the
 // record the window sent and the one the command line sent must be the same bytes.
-#include "core/control_ids.h"
 #include "core/families.h"
 #include "core/unit_fields.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
@@ -140,7 +140,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), 1, 10000); // the relay server
         for (const Change& c : Changes()) {
             const QString what = c.what;
-            QTest::mouseClick(w->control(Info(c.family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(w->control(FamilyButton(c.family)), Qt::LeftButton, {}, QPoint(5, 5));
             QVERIFY2(orvtest::SearchNow(*w), qPrintable(what));
             QTRY_COMPARE_WITH_TIMEOUT(Rows(w->List()), 1, 10000);
             QCOMPARE(Cell(w->List(), 0, 2), QString(c.mac));

@@ -3,11 +3,11 @@
 // column headers in both languages, names that follow their labels, the Tab chain walked with
 // real key presses, the focus after Save, the list's grid lines and the adapter list's item
 // height. tests/a11y checks the same through AT-SPI, as a screen reader meets them.
-#include "core/control_ids.h"
 #include "core/text_codec.h"
 #include "core/ub_records.h"
 #include "gui/changepass_dlg.h"
 #include "gui/changepass_template.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/pass_dlg.h"

@@ -2,8 +2,8 @@
 // plugged in, a late DHCP lease, an adapter pulled out. The chosen adapter stays chosen,
 // its binding follows its address (never during a search or a save), and the status line
 // says when it is gone.
-#include "core/control_ids.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/pass_template.h"

@@ -1,7 +1,7 @@
 // The coloured edit: the colours it really paints as focus and enabled state change, the
 // dot completion of address entry, and the buyer placeholder pair of the main window.
-#include "core/control_ids.h"
 #include "core/host_names.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/my_color_edit.h"
 #include "platform/settings.h"

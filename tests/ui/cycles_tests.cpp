@@ -1,6 +1,6 @@
 // A thousand searches across the four families, many of them replacing a receiver that
 // waits in its hand-off, must leave no descriptor, thread or (under LSan) memory behind.
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -47,7 +47,7 @@ private slots:
 
         auto cycle = [&](int i) {
             const Family f = ALL_FAMILIES[static_cast<std::size_t>(i % 4)];
-            w->SetCheck(Info(f).buttonId, true);
+            w->SetCheck(FamilyButton(f), true);
             // A reply is queued and taken by the receiver, which then waits for the window
             // while the search below replaces it without the window ever handling it.
             peers[Index(f)]->Reply(Reply(f, i));

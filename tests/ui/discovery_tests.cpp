@@ -2,9 +2,9 @@
 // out on the wire, what the list shows, and what the window does while its searches run
 // and when it closes. The search sequence and the receivers themselves are tested without
 // a window in tests/engine.
-#include "core/control_ids.h"
 #include "core/datagrams.h"
 #include "core/relay_records.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
@@ -42,7 +42,7 @@ std::unique_ptr<CZRDetectorDlg> OpenWindowSearching(Family f, CUnitPeer& peer) {
     auto w = OpenWindow();
     if (!relay.NextBroadcast())
         return nullptr;
-    w->SetCheck(Info(f).buttonId, true);
+    w->SetCheck(FamilyButton(f), true);
     SearchNow(*w);
     return peer.NextBroadcast() ? std::move(w) : nullptr;
 }
@@ -264,7 +264,7 @@ private slots:
     void deviceFamiliesBroadcastTheirFindRecord() {
         QFETCH(int, family);
         const auto f = static_cast<Family>(family);
-        const int button = Info(f).buttonId;
+        const int button = FamilyButton(f);
         CRecorder rec;
         CUnitPeer relay(Family::Relay);
         auto w = OpenWindow();

@@ -1,10 +1,10 @@
 // What the user is told after what they did, in each interface language: every row is an
 // action and the text of the message box it opens. The texts keep their oddities (a
 // trailing space, the trade mark sign, an apostrophe, a Korean text under both languages).
-#include "core/control_ids.h"
 #include "core/text_codec.h"
 #include "core/ub_records.h"
 #include "gui/changepass_dlg.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/pass_template.h"
 #include "gui/select_network_dlg.h"
@@ -88,7 +88,7 @@ Bytes Unit(Family f) {
 
 // The window with one unit of the family listed and selected.
 void ShowOneUnit(CWindowFixture& fx, Family f, const Bytes& record) {
-    QTest::mouseClick(fx.w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(fx.w->control(FamilyButton(f)), Qt::LeftButton, {}, QPoint(5, 5));
     fx.w->Engine().StoreReply(f, record);
     fx.w->RebuildList(f);
     SetCurrentRow(fx.w->List(), 0);

@@ -1,8 +1,8 @@
 // The detail panel, the family buttons and the mode buttons: what the user sees after
 // clicking a family and selecting a row. Records go straight into the tables; no unit is
 // involved.
-#include "core/control_ids.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
@@ -21,8 +21,6 @@ using namespace orvtest;
 
 namespace {
 
-constexpr std::array<int, 4> FAMILY_BUTTONS = {IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2,
-                                               IDC_FAMILY_UB3};
 constexpr std::array<int, 12> WIFI_BLOCK = {IDC_AP_MODE,  IDC_AP_SSID,     IDC_AP_AUTH,     IDC_AP_PASSWORD,
                                             IDC_STA_MODE, IDC_STA_SSID,    IDC_STA_AUTH,    IDC_STA_PASSWORD,
                                             IDC_STA_IP,   IDC_STA_NETMASK, IDC_STA_GATEWAY, IDC_STA_DHCP};
@@ -36,7 +34,7 @@ class CPanelFixture : public CWindowFixture {
 public:
     // Clicks the family's button, stores the records and shows them as the receiver would.
     void Show(Family f, const std::vector<Bytes>& records) {
-        QTest::mouseClick(w->control(Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w->control(FamilyButton(f)), Qt::LeftButton, {}, QPoint(5, 5));
         for (const Bytes& r : records)
             w->Engine().StoreReply(f, r);
         w->RebuildList(f);

@@ -2,7 +2,7 @@
 // can be reached, a larger window gives its room to the list, and the window comes back
 // where the user left it. The screen is virtual: ORV_TEST_SCREEN="WIDTHxHEIGHT@SCALE" in
 // device pixels (default 1366x768@1).
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/settings.h"
 #include "test_support.h"

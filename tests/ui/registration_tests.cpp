@@ -1,7 +1,7 @@
 // The MAC registration panel: the exact request a registration server receives and the
 // messages its answers lead to. A small HTTP server on loopback plays the server from its
 // own thread; the request runs on a worker, and the window keeps working meanwhile.
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "platform/http_post.h"
 #include "platform/settings.h"
@@ -244,7 +244,7 @@ class CPanelFixture : public CWindowFixture {
 public:
     // Chooses the family as the user does, then fills the panel.
     void Fill(Family family, int typeIndex, const QString& mac, const QString& buyer) {
-        QTest::mouseClick(w->control(Info(family).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w->control(FamilyButton(family)), Qt::LeftButton, {}, QPoint(5, 5));
         w->controlAs<QComboBox>(IDC_REG_TYPE)->setCurrentIndex(typeIndex);
         w->SetControlText(IDC_MAC, mac);
         w->SetControlText(IDC_BUYER, buyer);

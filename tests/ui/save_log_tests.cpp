@@ -2,9 +2,9 @@
 // (or its wait abandoned), never with a password; the viewer and its export; and what the
 // window says when the log cannot be written. Files live in Qt's test locations, never in
 // the user's own data directory.
-#include "core/control_ids.h"
 #include "core/message_ids.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/pass_template.h"

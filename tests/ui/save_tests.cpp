@@ -1,7 +1,7 @@
 // Save Setting and Change Password over real UDP: the exact bytes a unit receives, the
 // messages shown, and that nothing at all is sent when a check fails.
-#include "core/control_ids.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_window.h"
 #include "gui/pass_template.h"

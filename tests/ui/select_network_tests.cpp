@@ -1,6 +1,6 @@
 // The select-adapter dialog: the adapter table, the pre-selected stored adapter, what OK
 // stores, and the main window's sockets moving to the chosen address.
-#include "core/control_ids.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/select_network_dlg.h"
 #include "gui/select_network_template.h"

@@ -1,9 +1,9 @@
 // Which unit the panel, Save Setting and Change Password address, whatever the user did
 // with mouse and keyboard in the list, and that list updates never change it behind the
 // user's back. Units answer over real UDP; what matters is the MAC in the bytes sent.
-#include "core/control_ids.h"
 #include "core/formats.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
 #include "gui/pass_template.h"

@@ -1,7 +1,7 @@
 // The status line at the bottom of the main window and what the program says in it.
-#include "core/control_ids.h"
 #include "core/ub_records.h"
 #include "gui/activity_status.h"
+#include "gui/control_ids.h"
 #include "gui/ip_address_ctrl.h"
 #include "gui/main_template.h"
 #include "gui/main_window.h"
@@ -68,7 +68,7 @@ private:
 // Searches family f in the open window and checks that a unit's answer is listed.
 bool ListsAUnit(CZRDetectorDlg& w, Family f) {
     CUnitPeer peer(f);
-    w.SetCheck(Info(f).buttonId, true);
+    w.SetCheck(FamilyButton(f), true);
     SearchNow(w);
     if (!peer.NextBroadcast())
         return false;

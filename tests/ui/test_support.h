@@ -6,9 +6,9 @@
 #include "../support/list_view.h"
 #include "../support/wire.h"
 #include "core/adapters.h"
-#include "core/control_ids.h"
 #include "core/families.h"
 #include "core/ub_records.h"
+#include "gui/control_ids.h"
 #include "gui/dialog_base.h"
 #include "gui/main_window.h"
 #include "gui/message_box.h"
@@ -209,7 +209,7 @@ public:
         orv::SetArpFlushHook([this] { ++arpFlushes; });
         relay.NextBroadcast();
         if (f != orv::Family::Relay) {
-            QTest::mouseClick(w->control(orv::Info(f).buttonId), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(w->control(orv::FamilyButton(f)), Qt::LeftButton, {}, QPoint(5, 5));
             SearchNow(*w);
             peer.NextBroadcast();
         }

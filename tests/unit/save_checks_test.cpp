@@ -3,8 +3,6 @@
 // are written out with numeric offsets, so a wrong layout or a wrong message shows here.
 #include "core/save_checks.h"
 
-#include "core/control_ids.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,5 +1,10 @@
 #pragma once
-// Control ids of the main window and the numbers the rest of the program refers to.
+// Control ids of the window and its dialogs; which button stands for a family and a mode.
+#include "core/families.h"
+
+#include <array>
+#include <cstddef>
+
 namespace orv {
 
 enum MainControlId : int {
@@ -64,6 +69,15 @@ inline constexpr int IDC_CHPASS_APPLY = 1016;
 inline constexpr int IDC_CHPASS_NEW = 1017;
 inline constexpr int IDC_CHPASS_RETYPE = 1018;
 inline constexpr int IDC_CHPASS_CLOSE = 1019;
+
+// The family radio buttons, in the order of the families.
+inline constexpr std::array<int, 4> FAMILY_BUTTONS = {IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2,
+                                                      IDC_FAMILY_UB3};
+constexpr int FamilyButton(Family f) {
+    return FAMILY_BUTTONS[static_cast<std::size_t>(f)];
+}
+// The mode radio buttons, by the mode a unit reports (the index of MODE_VIEWS).
+inline constexpr std::array<int, 3> MODE_BUTTONS = {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER};
 
 inline constexpr int ID_TIMER_SEARCH = 676;
 inline constexpr int IDM_ABOUTBOX = 16; // system-menu command
