@@ -14,6 +14,8 @@ CSaveJob::CSaveJob(CEngine& engine, SaveJobPlan plan, QObject* parent)
         std::copy_n(m_plan.before.begin() + static_cast<std::ptrdiff_t>(at), m_mac.size(), m_mac.begin());
     for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
         t->setSingleShot(true);
+    // The pause after the flush is a minimum: a coarse timer may end it up to 5 % early.
+    m_flush.setTimerType(Qt::PreciseTimer);
     connect(&m_flush, &QTimer::timeout, this, [this] { Send(); });
     connect(&m_look, &QTimer::timeout, this, [this] { Look(); });
     connect(&m_answers, &QTimer::timeout, this, [this] { Check(m_deadlinePassed); });
