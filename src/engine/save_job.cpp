@@ -14,6 +14,8 @@ CSaveJob::CSaveJob(CEngine& engine, SaveJobPlan plan, QObject* parent)
         std::copy_n(m_plan.before.begin() + static_cast<std::ptrdiff_t>(at), m_mac.size(), m_mac.begin());
     for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
         t->setSingleShot(true);
+    // The pause after the flush is a minimum: a coarse timer may end it up to 5 % early.
+    m_flush.setTimerType(Qt::PreciseTimer);
     connect(&m_flush, &QTimer::timeout, this, [this] { Send(); });
     connect(&m_look, &QTimer::timeout, this, [this] { Look(); });
     connect(&m_answers, &QTimer::timeout, this, [this] { Check(m_deadlinePassed); });
@@ -36,31 +38,45 @@ CSaveJob::CSaveJob(CEngine& engine, SaveJobPlan plan, QObject* parent)
     });
     connect(&m_engine, &CEngine::relayAcknowledged, this, [this] {
         // The server took the request: look at once instead of at the next tick.
-        if (m_stage == SaveStage::Waiting || m_stage == SaveStage::Searching)
+        if (!m_plan.callerLooks && (m_stage == SaveStage::Waiting || m_stage == SaveStage::Searching))
             Look();
     });
 }
 
 void CSaveJob::Start() {
     SetStage(SaveStage::Flushing);
-    // A unit whose address changes must be reached afresh, not through a stale ARP entry.
-    StartArpFlush();
-    m_flush.start(ScaledMilliseconds(ARP_FLUSH_PAUSE_MS));
+    int pause = ScaledMilliseconds(ARP_FLUSH_PAUSE_MS);
+    if (!m_plan.arpFlushStarted) {
+        // A unit whose address changes must be reached afresh, not through a stale ARP entry.
+        StartArpFlush();
+    } else if (m_plan.arpFlushStarted->isValid()) {
+        pause -= int(std::min<qint64>(m_plan.arpFlushStarted->elapsed(), pause));
+    } else {
+        pause = 0;
+    }
+    // The caller's flush may have started long enough ago (a password prompt was open).
+    if (pause <= 0) {
+        Send();
+        return;
+    }
+    m_flush.start(pause);
 }
 
-void CSaveJob::Cancel() {
+void CSaveJob::Cancel(SaveLogResult why) {
     if (m_stage == SaveStage::Done)
         return;
     m_result.cancelled = true;
+    m_result.logResult = why;
     Finish();
 }
 
 int CSaveJob::MillisecondsLeft() const {
     if (m_stage == SaveStage::Done)
         return 0;
+    const int total = ScaledMilliseconds(OneLook() ? m_plan.firstLookMs : m_plan.confirmWaitMs);
     if (!m_sentClock.isValid())
-        return ScaledMilliseconds(m_plan.confirmWaitMs);
-    return std::max(0, ScaledMilliseconds(m_plan.confirmWaitMs) - int(m_sentClock.elapsed()));
+        return total;
+    return std::max(0, total - int(m_sentClock.elapsed()));
 }
 
 void CSaveJob::Send() {
@@ -74,14 +90,37 @@ void CSaveJob::Send() {
     m_result.sent = true;
     m_sentClock.start();
     SetStage(SaveStage::Waiting);
-    m_look.start(ScaledMilliseconds(m_plan.firstLookMs));
-    m_deadline.start(ScaledMilliseconds(m_plan.confirmWaitMs));
+    if (m_stage == SaveStage::Done) // cancelled by a follower of the stage
+        return;
+    if (!m_plan.callerLooks)
+        m_look.start(ScaledMilliseconds(m_plan.firstLookMs));
+    if (!OneLook())
+        m_deadline.start(ScaledMilliseconds(m_plan.confirmWaitMs));
 }
 
 void CSaveJob::Look() {
-    if (m_stage == SaveStage::Done)
+    if (m_stage == SaveStage::Done || !m_result.sent)
         return;
     m_look.stop();
+    // The one look is the last: its answers bring the verdict.
+    if (OneLook())
+        m_deadlinePassed = true;
+    if (m_plan.callerLooks) {
+        // Said first, so that the search the caller starts now counts as ours.
+        SetStage(SaveStage::Searching);
+        emit lookWanted();
+        if (m_stage == SaveStage::Done)
+            return;
+        if (!m_engine.SearchPending(m_plan.family)) {
+            // No search could start (the family's socket is closed, or the caller searched
+            // another family): the unit cannot answer.
+            Finish();
+            return;
+        }
+        // A search of the family already under way goes out after this moment: it counts.
+        m_ownSearch = true;
+        return;
+    }
     if (!m_engine.SearchPending(m_plan.family) && !m_engine.Search(m_plan.family)) {
         // The family's socket is closed: the unit cannot answer.
         Finish();
@@ -94,6 +133,9 @@ void CSaveJob::Look() {
 
 void CSaveJob::OnSearchStarted(Family f) {
     if (f != m_plan.family || !m_result.sent || m_stage == SaveStage::Done)
+        return;
+    // The caller's searches before its look may have started before the unit took the record.
+    if (m_plan.callerLooks && m_stage != SaveStage::Searching)
         return;
     m_ownSearch = true;
     m_answers.stop();
@@ -111,10 +153,12 @@ void CSaveJob::Check(bool final) {
         return;
     const CDeviceTable& table = m_engine.Table(m_plan.family);
     const std::size_t at = Info(m_plan.family).macOffset;
+    int found = -1;
     for (std::uint32_t i = 0; i < table.Count(); ++i) {
         const auto r = table.Record(i);
         if (std::equal(m_mac.begin(), m_mac.end(), r.begin() + static_cast<std::ptrdiff_t>(at))) {
             m_lastAnswer.assign(r.begin(), r.end());
+            found = static_cast<int>(i);
             break;
         }
     }
@@ -126,6 +170,11 @@ void CSaveJob::Check(bool final) {
                 : ConfirmSave(m_plan.family, m_plan.before, m_plan.sent, m_lastAnswer);
     if (c.outcome != SaveConfirmation::Outcome::Confirmed && !final)
         return;
+    using O = SaveConfirmation::Outcome;
+    m_result.logResult = c.outcome == O::Confirmed  ? SaveLogResult::Confirmed
+                         : c.outcome == O::NotFound ? SaveLogResult::NoAnswer
+                                                    : SaveLogResult::NotTaken;
+    m_result.unitIndex = found;
     m_result.confirmation = std::move(c);
     Finish();
 }
@@ -133,7 +182,8 @@ void CSaveJob::Check(bool final) {
 void CSaveJob::Finish() {
     for (QTimer* t : {&m_flush, &m_look, &m_deadline, &m_answers})
         t->stop();
-    if (m_plan.kind == SendKind::RelaySet)
+    // A caller that makes the looks ends the wait for the acknowledgement with its search.
+    if (m_plan.kind == SendKind::RelaySet && !m_plan.callerLooks)
         m_engine.ExpectRelayAck(false);
     SetStage(SaveStage::Done);
     emit finished(m_result);

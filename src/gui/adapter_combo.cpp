@@ -160,7 +160,7 @@ bool CZRDetectorDlg::AdapterRebindMustWait() const {
     // and a dialog open over the window may be a save's password prompt (the window itself
     // runs modal, as the program starts it).
     const QWidget* modal = QApplication::activeModalWidget();
-    return m_engine.AnySearchPending() || m_sendPending || m_searchTimer.isActive() ||
+    return m_engine.AnySearchPending() || m_sendingJob || m_searchTimer.isActive() ||
            m_relayRefreshTimer.isActive() || m_relayRefreshSearching || m_activity->SaveAwaited() ||
            (modal != nullptr && modal != this);
 }

@@ -63,6 +63,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
 }
 
 CZRDetectorDlg::~CZRDetectorDlg() {
+    if (m_sendingJob)
+        m_sendingJob->Cancel(); // nothing sent yet: nothing to log
     m_activity->WindowClosing();
     // Whatever way the window ended, nothing may keep running behind it.
     if (!m_closed)
@@ -193,9 +195,11 @@ void CZRDetectorDlg::OnTimer() {
     m_searchTimer.stop();
     // The after-send search ends the wait for a relay acknowledgement.
     m_engine.ExpectRelayAck(false);
-    m_activity->SaveSearchStarting();
-    OnBnClickedSearch();
-    m_activity->SaveSearchAsked();
+    // The save waiting makes it its look: it searches through OnBnClickedSearch (lookWanted).
+    if (CSaveJob* save = m_activity->Save(); save && save->Stage() == SaveStage::Waiting)
+        save->Look();
+    else
+        OnBnClickedSearch();
     UpdateCommandStates();
 }
 
@@ -224,7 +228,10 @@ void CZRDetectorDlg::done(int result) {
         StopReceiversAndCloseSockets(200);
         m_closed = true;
     }
-    // A save still waiting for its unit will not be judged: its line says so.
+    // A record still waiting for the flush's pause is not sent; a save still waiting for
+    // its unit will not be judged: its line says so.
+    if (m_sendingJob)
+        m_sendingJob->Cancel();
     m_activity->WindowClosing();
     // A registration still on its way would answer into a closed window.
     m_registrationPanel->Cancel();

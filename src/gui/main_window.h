@@ -8,9 +8,11 @@
 #include "core/field_table.h"
 #include "core/text_codec.h"
 #include "engine/engine.h"
+#include "engine/save_job.h"
 #include "gui/dialog_base.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -210,9 +212,9 @@ private:
 
     void SaveRelayServer();
     void SaveDevice(Family f);
-    // Sends a record to the family's units; Save and list wait for them: disabled until
-    // the search 5 s later.
-    // `unit` is the stored answer of the unit addressed.
+    // Runs a save job for the record: Save and list wait for the units, disabled until
+    // the window's search 5 s after the send, which the job judges; the status line
+    // shows the job (CActivityStatus). `unit` is the stored answer of the unit addressed.
     void SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
                      std::span<const std::uint8_t> record);
     void OnRelayRefreshTimer();
@@ -228,12 +230,15 @@ private:
     std::uint32_t m_shownGateway = 0;
     int m_shownDhcp = 0;
 
-    QTimer m_searchTimer; // ID_TIMER_SEARCH
-    // Since the ARP flush of the save in progress started; what it sends waits 30 ms for it.
-    static constexpr int ARP_FLUSH_PAUSE_MS = 30;
+    // ID_TIMER_SEARCH: the first search, and the look of the save job waiting.
+    QTimer m_searchTimer;
+    // The window's search after a save is made this long after the send (unscaled).
+    static constexpr int SAVE_LOOK_MS = 5000;
+    // Since the ARP flush of the save in progress started (Save clicked); the save job
+    // sends what is left of its pause later.
     QElapsedTimer m_arpFlushClock;
-    // A record waits for that pause to end.
-    bool m_sendPending = false;
+    // A save job whose record waits for that pause to end.
+    QPointer<CSaveJob> m_sendingJob;
     // The address hint the status line shows, if any.
     QString m_addressHintStatus;
     // The status line said that this process may not clear the ARP cache.

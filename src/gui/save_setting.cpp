@@ -14,39 +14,53 @@
 #include "platform/string_table.h"
 
 #include <QTreeView>
+#include <utility>
 
 namespace orv {
 
 void CZRDetectorDlg::SendAndWait(Family f, SendKind kind, std::span<const std::uint8_t> unit,
                                  std::span<const std::uint8_t> record) {
-    // The ARP flush a save starts gets 30 ms before anything goes out. The window goes on
-    // answering meanwhile, with Save and the list off as while the unit takes the record.
-    const int flushLeft = m_arpFlushClock.isValid()
-                              ? ScaledMilliseconds(ARP_FLUSH_PAUSE_MS) - int(m_arpFlushClock.elapsed())
-                              : 0;
-    m_arpFlushClock.invalidate();
-    auto send = [this, f, kind, unitCopy = Bytes(unit.begin(), unit.end()),
-                 recordCopy = Bytes(record.begin(), record.end())] {
-        m_sendPending = false;
-        if (!m_engine.Send(f, kind, recordCopy)) {
-            UpdateCommandStates();
+    SaveJobPlan plan;
+    plan.family = f;
+    plan.kind = kind;
+    plan.before.assign(unit.begin(), unit.end());
+    plan.sent.assign(record.begin(), record.end());
+    // The window's shape of the save: one look, its own search 5 s after the send (with
+    // the search's usual restart pause), judged once its answers had their time.
+    plan.firstLookMs = SAVE_LOOK_MS;
+    plan.lookEveryMs = 0;
+    plan.answerWaitMs = CActivityStatus::ANSWER_WAIT_MS;
+    plan.callerLooks = true;
+    // The flush started when Save was clicked; a password change made none.
+    plan.arpFlushStarted = std::exchange(m_arpFlushClock, QElapsedTimer());
+    auto* job = new CSaveJob(m_engine, std::move(plan), this);
+    m_sendingJob = job;
+    connect(job, &CSaveJob::lookWanted, this, [this] { OnBnClickedSearch(); });
+    connect(job, &CSaveJob::progress, this, [this, job](SaveStage stage) {
+        if (stage != SaveStage::Waiting)
             return;
-        }
-        m_searchTimer.start(ScaledMilliseconds(5000));
-        m_activity->Sent(f, kind, unitCopy, recordCopy, m_searchTimer.interval());
+        m_sendingJob = nullptr;
+        m_searchTimer.start(ScaledMilliseconds(SAVE_LOOK_MS));
+        m_activity->Follow(*job);
         UpdateCommandStates();
-    };
-    if (flushLeft <= 0) {
-        send();
-        return;
-    }
-    m_sendPending = true;
-    UpdateCommandStates();
-    QTimer::singleShot(flushLeft, this, send);
+    });
+    connect(job, &CSaveJob::finished, this, [this, job] {
+        if (m_sendingJob == job) {
+            // Nothing went out (the family's socket is closed, or the window closed).
+            m_sendingJob = nullptr;
+            UpdateCommandStates();
+        }
+        job->deleteLater();
+    });
+    // The window goes on answering while the record waits for the flush's pause, with
+    // Save and the list off as while the unit takes the record.
+    job->Start();
+    if (m_sendingJob == job)
+        UpdateCommandStates();
 }
 
 void CZRDetectorDlg::OnSaveSetting() {
-    if (m_sendPending)
+    if (m_sendingJob)
         return;
     // A unit whose address changes must be reached afresh, not through a stale ARP entry;
     // what the save sends waits for it (SendAndWait).

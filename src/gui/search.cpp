@@ -73,8 +73,8 @@ void CZRDetectorDlg::UpdateCommandStates() {
     // the user starts typing meanwhile would be emptied by it.
     if (searching && !isActiveWindow())
         m_startFocusPending = true;
-    const bool waiting = m_sendPending || m_searchTimer.isActive() || m_relayRefreshTimer.isActive() ||
-                         m_relayRefreshSearching;
+    const bool waiting =
+        m_sendingJob || m_searchTimer.isActive() || m_relayRefreshTimer.isActive() || m_relayRefreshSearching;
     for (int id : {IDC_SEARCH, IDC_FAMILY_RELAY, IDC_FAMILY_UB, IDC_FAMILY_UB2, IDC_FAMILY_UB3, IDC_ADAPTER,
                    IDC_CHANGE_PASSWORD})
         EnableControl(id, !searching);

@@ -7,9 +7,11 @@
 #include "engine/hand_off_queue.h"
 #include "engine/receiver.h"
 #include "engine/save_job.h"
+#include "platform/arp_flush.h"
 #include "platform/sleep.h"
 #include "platform/udp_socket.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
@@ -23,6 +25,8 @@ using namespace orvtest;
 
 Q_DECLARE_METATYPE(orv::Family)
 Q_DECLARE_METATYPE(orv::SendKind)
+Q_DECLARE_METATYPE(orv::SaveLogResult)
+Q_DECLARE_METATYPE(orv::SaveConfirmation::Outcome)
 
 namespace {
 
@@ -1011,6 +1015,201 @@ private slots:
         AnswerEverySearch(peer, after, false, [&] { return result.has_value(); });
         QVERIFY(result.has_value());
         QCOMPARE(result->confirmation.outcome, SaveConfirmation::Outcome::Confirmed);
+    }
+
+    // The window's shape of the job: one look, made by the caller's own search when it
+    // calls Look(); its searches before do not count, the job searches nothing itself, and
+    // the verdict comes once that one search's answers had `answerWaitMs` (earlier when
+    // the unit reports what was sent).
+    void saveJobWithOneCallerLookJudgesThatSearchOnly_data() {
+        QTest::addColumn<int>("answer"); // 0 none, 1 as before, 2 as sent
+        QTest::addColumn<SaveConfirmation::Outcome>("outcome");
+        QTest::addColumn<SaveLogResult>("logged");
+        QTest::addColumn<bool>("early");
+        QTest::newRow("took the settings")
+            << 2 << SaveConfirmation::Outcome::Confirmed << SaveLogResult::Confirmed << true;
+        QTest::newRow("kept the old ones")
+            << 1 << SaveConfirmation::Outcome::Differs << SaveLogResult::NotTaken << false;
+        QTest::newRow("silent") << 0 << SaveConfirmation::Outcome::NotFound << SaveLogResult::NoAnswer
+                                << false;
+    }
+    void saveJobWithOneCallerLookJudgesThatSearchOnly() {
+        QFETCH(int, answer);
+        QFETCH(SaveConfirmation::Outcome, outcome);
+        QFETCH(SaveLogResult, logged);
+        QFETCH(bool, early);
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        const Bytes before = UnitReply(Family::Ub, 7, "old-name");
+        const Bytes after = UnitReply(Family::Ub, 7, "new-name");
+        Bytes sett = after;
+        std::copy_n("SETT", 4, sett.begin());
+        std::swap(sett[62], sett[63]);
+        SaveJobPlan plan;
+        plan.family = Family::Ub;
+        plan.before = before;
+        plan.sent = sett;
+        plan.firstLookMs = 2000;
+        plan.lookEveryMs = 0;
+        plan.answerWaitMs = 3000;
+        plan.callerLooks = true;
+        plan.arpFlushStarted = QElapsedTimer(); // no flush to wait for: sent at once
+        CSaveJob job(fx.engine, plan);
+        int looksWanted = 0;
+        QObject::connect(&job, &CSaveJob::lookWanted, [&] {
+            ++looksWanted;
+            fx.engine.Search(Family::Ub);
+        });
+        std::optional<SaveJobResult> result;
+        QElapsedTimer sinceSearchDone;
+        QObject::connect(&fx.engine, &CEngine::searchDone, [&] { sinceSearchDone.start(); });
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        QCOMPARE(job.Stage(), SaveStage::Waiting);
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(sett));
+        QVERIFY(job.MillisecondsLeft() <= ScaledMilliseconds(2000));
+        const Bytes reply = answer == 0 ? Bytes() : answer == 2 ? after : before;
+        // A search of the caller's own before the look, answered as the unit would: not the job's.
+        QVERIFY(fx.engine.Search(Family::Ub));
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
+        if (!reply.empty())
+            peer.Reply(reply);
+        // Past the look's time and that search's answer wait: no search of the job's, no verdict.
+        QVERIFY(!WaitUntil([&] { return result.has_value(); }, ScaledMilliseconds(4000)));
+        QCOMPARE(peer.NextBroadcast(100), std::optional<Bytes>());
+        QCOMPARE(job.MillisecondsLeft(), 0);
+        QCOMPARE(looksWanted, 0);
+
+        job.Look();
+        QCOMPARE(looksWanted, 1);
+        QCOMPARE(job.Stage(), SaveStage::Searching);
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
+        AnswerEverySearch(peer, reply, true, [&] { return result.has_value(); });
+        QVERIFY(result.has_value());
+        QVERIFY(result->sent && !result->cancelled);
+        QCOMPARE(result->confirmation.outcome, outcome);
+        QCOMPARE(result->logResult, logged);
+        QCOMPARE(result->unitIndex, answer == 0 ? -1 : 0);
+        // Not before the answer wait (a coarse timer may fire up to 5 % early).
+        if (!early)
+            QVERIFY2(sinceSearchDone.elapsed() >= ScaledMilliseconds(3000) * 9 / 10,
+                     qPrintable(QString::number(sinceSearchDone.elapsed())));
+        QCOMPARE(looksWanted, 1); // one look only
+    }
+
+    // The caller's look that cannot search (no socket, or another family searched) ends the
+    // job unfound at once.
+    void saveJobWhoseCallerLookFindsNoSearchEndsUnfound() {
+        CEngineFixture fx;
+        SaveJobPlan plan;
+        plan.family = Family::Ub2;
+        plan.before = UnitReply(Family::Ub2, 5);
+        plan.sent = Word("SETT", Info(Family::Ub2).recordSize);
+        plan.lookEveryMs = 0;
+        plan.callerLooks = true;
+        plan.arpFlushStarted = QElapsedTimer();
+        CSaveJob job(fx.engine, plan);
+        QObject::connect(&job, &CSaveJob::lookWanted, [&] { fx.engine.Search(Family::Ub); });
+        std::optional<SaveJobResult> result;
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        job.Look();
+        QVERIFY(result.has_value());
+        QVERIFY(result->sent);
+        QCOMPARE(result->confirmation.outcome, SaveConfirmation::Outcome::NotFound);
+        QCOMPARE(result->logResult, SaveLogResult::NoAnswer);
+    }
+
+    // Who flushes the ARP cache, and when the record goes out after it: the job's own flush
+    // and one the caller started just now make it wait the pause; one the caller started
+    // long enough ago, or none at all, lets it go out within Start().
+    void saveJobSendsAfterWhateverFlushStartedIt_data() {
+        QTest::addColumn<int>(
+            "flush"); // 0 the job's, 1 the caller's just now, 2 the caller's long ago, 3 none
+        QTest::addColumn<int>("flushes");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("the job flushes") << 0 << 1 << false;
+        QTest::newRow("the caller flushed just now") << 1 << 0 << false;
+        QTest::newRow("the caller flushed long ago") << 2 << 0 << true;
+        QTest::newRow("no flush") << 3 << 0 << true;
+    }
+    void saveJobSendsAfterWhateverFlushStartedIt() {
+        QFETCH(int, flush);
+        QFETCH(int, flushes);
+        QFETCH(bool, atOnce);
+        CUnitPeer peer(Family::Ub3);
+        CEngineFixture fx;
+        SetSleepScale(1.0); // the 30 ms pause as it is
+        int flushed = 0;
+        std::chrono::steady_clock::time_point flushedAt = std::chrono::steady_clock::now();
+        SetArpFlushHook([&] {
+            ++flushed;
+            flushedAt = std::chrono::steady_clock::now();
+        });
+        SaveJobPlan plan;
+        plan.family = Family::Ub3;
+        plan.before = UnitReply(Family::Ub3, 3);
+        plan.sent = Word("SETT", Info(Family::Ub3).recordSize);
+        if (flush != 0) {
+            QElapsedTimer started;
+            if (flush != 3)
+                started.start();
+            plan.arpFlushStarted = started;
+            if (flush == 2)
+                QThread::msleep(40);
+        }
+        CSaveJob job(fx.engine, plan);
+        job.Start();
+        const SaveStage stage = job.Stage();
+        const auto sent = peer.NextBroadcast();
+        const auto waited = std::chrono::steady_clock::now() - flushedAt;
+        job.Cancel();
+        SetArpFlushHook({});
+        SetSleepScale(0.1);
+        QCOMPARE(flushed, flushes);
+        QCOMPARE(stage, atOnce ? SaveStage::Waiting : SaveStage::Flushing);
+        QCOMPARE(sent, std::optional<Bytes>(plan.sent));
+        if (flush == 0)
+            QVERIFY(waited >= std::chrono::milliseconds(CSaveJob::ARP_FLUSH_PAUSE_MS));
+    }
+
+    // A cancelled job says why in its result, for the save log: before the send nothing
+    // goes out; after it, no search follows.
+    void cancelledSaveJobKeepsItsReason_data() {
+        QTest::addColumn<SaveLogResult>("why");
+        QTest::addColumn<bool>("afterSend");
+        for (const auto& [name, why] : {std::pair{"another family", SaveLogResult::FamilyChanged},
+                                        std::pair{"window closed", SaveLogResult::WindowClosed},
+                                        std::pair{"another save", SaveLogResult::AnotherSave}}) {
+            QTest::addRow("%s, while flushing", name) << why << false;
+            QTest::addRow("%s, while waiting", name) << why << true;
+        }
+    }
+    void cancelledSaveJobKeepsItsReason() {
+        QFETCH(SaveLogResult, why);
+        QFETCH(bool, afterSend);
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        SaveJobPlan plan;
+        plan.family = Family::Ub;
+        plan.before = UnitReply(Family::Ub, 4);
+        plan.sent = Word("SETT", Info(Family::Ub).recordSize);
+        plan.firstLookMs = 5000;
+        CSaveJob job(fx.engine, plan);
+        std::optional<SaveJobResult> result;
+        QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
+        job.Start();
+        if (afterSend) {
+            QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(plan.sent));
+            QVERIFY(WaitUntil([&] { return job.Stage() == SaveStage::Waiting; }));
+        }
+        job.Cancel(why);
+        QVERIFY(result.has_value());
+        QVERIFY(result->cancelled);
+        QCOMPARE(result->sent, afterSend);
+        QCOMPARE(result->logResult, why);
+        QCOMPARE(job.Stage(), SaveStage::Done);
+        QCOMPARE(peer.NextBroadcast(300), std::optional<Bytes>());
     }
 
     // A face that only collects answers (the command line): the search goes out on the
