@@ -13,7 +13,7 @@
 // of a stock kernel (net.core.rmem_max 212992), whatever this machine allows.
 #include "e2e_support.h"
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"

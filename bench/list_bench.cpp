@@ -4,7 +4,7 @@
 // appends the rows of all of them, the others find nothing new; that is measured too,
 // per reply, for hand-offs of 32 replies.
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/adapter_query.h"
 #include "platform/debug_output.h"
 #include "platform/ui_language.h"

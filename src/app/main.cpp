@@ -1,6 +1,6 @@
 // Start-up: names the settings store, picks the interface language and runs the detector.
 #include "gui/application.h"
-#include "gui/message_box.h"
+#include "gui/base/message_box.h"
 #include "platform/save_log_file.h"
 #include "platform/settings.h"
 #include "platform/string_table.h"

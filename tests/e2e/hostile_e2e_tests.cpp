@@ -5,7 +5,7 @@
 // keep running.
 #include "../support/list_view.h"
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -3,7 +3,7 @@
 // the only adapter it finds, searches at start-up and lists every server.
 #include "../support/list_view.h"
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/ui_language.h"
 

@@ -4,9 +4,9 @@
 // says when it is gone.
 #include "core/ub_records.h"
 #include "gui/control_ids.h"
-#include "gui/ip_address_ctrl.h"
-#include "gui/main_window.h"
-#include "gui/pass_template.h"
+#include "gui/controls/ip_address_ctrl.h"
+#include "gui/main_window/main_window.h"
+#include "gui/dialogs/pass_template.h"
 #include "platform/adapter_watch.h"
 #include "platform/settings.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // Start-up guard and the adapter list: which adapter the sockets bind to and what is stored.
 #include "gui/application.h"
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/instance_guard.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

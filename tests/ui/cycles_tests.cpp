@@ -1,7 +1,7 @@
 // A thousand searches across the four families, many of them replacing a receiver that
 // waits in its hand-off, must leave no descriptor, thread or (under LSan) memory behind.
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -5,7 +5,7 @@
 #include "core/datagrams.h"
 #include "core/relay_records.h"
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -3,8 +3,8 @@
 // involved.
 #include "core/ub_records.h"
 #include "gui/control_ids.h"
-#include "gui/ip_address_ctrl.h"
-#include "gui/main_window.h"
+#include "gui/controls/ip_address_ctrl.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

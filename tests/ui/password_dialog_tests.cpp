@@ -1,10 +1,10 @@
 // The device password prompt, the change-password dialog and the ARP-cache flush that
 // precedes every save.
 #include "core/text_codec.h"
-#include "gui/changepass_dlg.h"
-#include "gui/changepass_template.h"
-#include "gui/pass_dlg.h"
-#include "gui/pass_template.h"
+#include "gui/dialogs/changepass_dlg.h"
+#include "gui/dialogs/changepass_template.h"
+#include "gui/dialogs/pass_dlg.h"
+#include "gui/dialogs/pass_template.h"
 #include "platform/arp_flush.h"
 #include "platform/string_table.h"
 #include "platform/ui_language.h"

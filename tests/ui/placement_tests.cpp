@@ -3,7 +3,7 @@
 // where the user left it. The screen is virtual: ORV_TEST_SCREEN="WIDTHxHEIGHT@SCALE" in
 // device pixels (default 1366x768@1).
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "test_support.h"
 

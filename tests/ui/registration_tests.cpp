@@ -2,7 +2,7 @@
 // messages its answers lead to. A small HTTP server on loopback plays the server from its
 // own thread; the request runs on a worker, and the window keeps working meanwhile.
 #include "gui/control_ids.h"
-#include "gui/main_window.h"
+#include "gui/main_window/main_window.h"
 #include "platform/http_post.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

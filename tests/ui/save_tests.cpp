@@ -2,9 +2,9 @@
 // messages shown, and that nothing at all is sent when a check fails.
 #include "core/ub_records.h"
 #include "gui/control_ids.h"
-#include "gui/ip_address_ctrl.h"
-#include "gui/main_window.h"
-#include "gui/pass_template.h"
+#include "gui/controls/ip_address_ctrl.h"
+#include "gui/main_window/main_window.h"
+#include "gui/dialogs/pass_template.h"
 #include "platform/arp_flush.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -1,10 +1,10 @@
 // template_preview [--lang en|ko] [--all] [--about] [--out file.png]
 // Builds the main window's template (or the About box) with sample content and saves a
 // screenshot. --all also shows the controls that start hidden.
-#include "gui/about_dlg.h"
-#include "gui/dialog_base.h"
-#include "gui/ip_address_ctrl.h"
-#include "gui/main_template.h"
+#include "gui/dialogs/about_dlg.h"
+#include "gui/base/dialog_base.h"
+#include "gui/controls/ip_address_ctrl.h"
+#include "gui/main_window/main_template.h"
 #include "platform/ui_language.h"
 
 #include <QApplication>

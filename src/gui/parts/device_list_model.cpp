@@ -1,0 +1,151 @@
+#include "gui/parts/device_list_model.h"
+
+#include "core/text_codec.h"
+
+namespace orv {
+
+CDeviceListModel::CDeviceListModel(const CTextCodec& codec, QIcon warningIcon, QObject* parent)
+    : QAbstractTableModel(parent), m_codec(codec), m_warningIcon(std::move(warningIcon)) {}
+
+int CDeviceListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CDeviceListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : LIST_COLUMNS;
+}
+
+const std::array<QString, LIST_COLUMNS>& CDeviceListModel::Cells(const Row& row, int index) const {
+    if (!row.cells) {
+        const RowCells cells = ListRowCells(m_family, row.record, static_cast<std::uint32_t>(index), m_codec);
+        row.cells = std::make_unique<std::array<QString, LIST_COLUMNS>>();
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            (*row.cells)[c] = QString::fromStdString(cells[c]);
+    }
+    return *row.cells;
+}
+
+QVariant CDeviceListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return Cells(row, index.row())[static_cast<std::size_t>(index.column())];
+    case Qt::DecorationRole:
+        return index.column() == 0 && !row.note.isEmpty() ? QVariant(m_warningIcon) : QVariant();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return row.note.isEmpty() ? QVariant() : QVariant(row.note);
+    case UNIT_ROLE:
+        return index.row();
+    default:
+        return {};
+    }
+}
+
+QVariant CDeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= LIST_COLUMNS)
+        return {};
+    const ListColumn& c = LIST_COLUMN_SPEC[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(c.title);
+    // Screen readers tell the station columns from the unit's own by these.
+    if (role == Qt::AccessibleTextRole && c.spokenTitle)
+        return QString::fromLatin1(c.spokenTitle);
+    return {};
+}
+
+Qt::ItemFlags CDeviceListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+void CDeviceListModel::Reset(Family family) {
+    beginResetModel();
+    m_rows.clear();
+    m_family = family;
+    endResetModel();
+}
+
+void CDeviceListModel::Append(const std::vector<std::span<const std::uint8_t>>& records) {
+    if (records.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+    for (const auto& record : records)
+        m_rows.push_back(Row{Bytes(record.begin(), record.end()), {}, false, nullptr});
+    endInsertRows();
+}
+
+std::span<const std::uint8_t> CDeviceListModel::Record(int row) const {
+    return m_rows.at(static_cast<std::size_t>(row)).record;
+}
+
+QString CDeviceListModel::Cell(int row, int column) const {
+    return Cells(m_rows.at(static_cast<std::size_t>(row)), row).at(static_cast<std::size_t>(column));
+}
+
+void CDeviceListModel::AddWarning(int row, const QString& note) {
+    Row& r = m_rows.at(static_cast<std::size_t>(row));
+    // A unit may be marked for both reasons: the screen reader and the tooltip say both.
+    r.note = r.note.isEmpty() ? note : r.note + QLatin1Char('\n') + note;
+    emit dataChanged(index(row, 0), index(row, LIST_COLUMNS - 1),
+                     {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+bool CDeviceListModel::ConflictMarked(int row) const {
+    return m_rows.at(static_cast<std::size_t>(row)).conflictMarked;
+}
+
+void CDeviceListModel::SetConflictMarked(int row) {
+    m_rows.at(static_cast<std::size_t>(row)).conflictMarked = true;
+}
+
+CDeviceListProxy::CDeviceListProxy(const CDeviceListModel& model, QObject* parent)
+    : QSortFilterProxyModel(parent), m_model(model) {
+    // Equal cells keep arrival order in either direction, as lessThan breaks ties by it.
+    setDynamicSortFilter(true);
+}
+
+bool CDeviceListProxy::Matches(int sourceRow, const QString& text) const {
+    const QString filter = text.trimmed();
+    if (filter.isEmpty())
+        return true;
+    // MACs match with or without separators, in either case.
+    auto bare = [](QString s) { return s.remove(QLatin1Char(':')).remove(QLatin1Char('-')); };
+    const QString bareFilter = bare(filter);
+    for (int column : {1, 2, 3, 7, 8}) {
+        const QString cell = m_model.Cell(sourceRow, column);
+        if (cell.contains(filter, Qt::CaseInsensitive))
+            return true;
+        if ((column == 2 || column == 7) && !bareFilter.isEmpty() &&
+            bare(cell).contains(bareFilter, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void CDeviceListProxy::SetFilterText(const QString& text) {
+    m_filter = text.trimmed();
+    invalidateRowsFilter();
+}
+
+bool CDeviceListProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    return !sourceParent.isValid() && Matches(sourceRow, m_filter);
+}
+
+bool CDeviceListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const int column = left.column();
+    const int a = left.row(), b = right.row();
+    const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    int order =
+        CompareCells(m_model.RowFamily(), column, m_model.Record(a), ua, m_model.Record(b), ub).value_or(0);
+    if (order == 0 && column > 0 && column < LIST_COLUMNS)
+        order = m_model.Cell(a, column).localeAwareCompare(m_model.Cell(b, column));
+    return order != 0 ? order < 0 : a < b;
+}
+
+} // namespace orv
