@@ -29,21 +29,13 @@ std::vector<std::string_view> SettableFields() {
     return out;
 }
 
-// Any family's field of that name.
-const FieldSpec* AnyField(std::string_view name) {
-    for (Family f : ALL_FAMILIES)
-        if (const FieldSpec* field = FindField(f, name))
-            return field;
-    return nullptr;
-}
-
 // Reported by the unit or added by the listing, never set: a --from file carries them,
 // the command line may not.
 bool ReadOnly(std::string_view name) {
     static constexpr std::array<std::string_view, 3> LISTING = {"no", "family", "adapter"};
     if (std::find(LISTING.begin(), LISTING.end(), name) != LISTING.end())
         return true;
-    const FieldSpec* field = AnyField(name);
+    const FieldSpec* field = FindAnyField(name);
     return field && field->shown && !field->compared;
 }
 
@@ -101,7 +93,7 @@ public:
 
 private:
     bool Take(const FieldChange& c) {
-        const FieldSpec* field = AnyField(c.name);
+        const FieldSpec* field = FindAnyField(c.name);
         const bool settable = field && SettableSomewhere(field->id);
         if (!settable) {
             if (c.fromFile)
@@ -176,7 +168,7 @@ private:
 const std::vector<std::string_view> SETTABLE_FIELDS = SettableFields();
 
 bool IsSecretField(std::string_view name) {
-    const FieldSpec* field = AnyField(name);
+    const FieldSpec* field = FindAnyField(name);
     return field && field->kind == FieldKind::Secret && SettableSomewhere(field->id);
 }
 

@@ -55,10 +55,16 @@ std::string_view FieldName(FieldId id) {
     return {};
 }
 
+const FieldSpec* FindAnyField(std::string_view name) {
+    for (Family family : ALL_FAMILIES)
+        if (const FieldSpec* f = FindField(family, name))
+            return f;
+    return nullptr;
+}
+
 std::optional<FieldId> FieldIdOf(std::string_view name) {
-    for (FieldId id : FIELD_ORDER)
-        if (FieldName(id) == name)
-            return id;
+    if (const FieldSpec* f = FindAnyField(name))
+        return f->id;
     return std::nullopt;
 }
 

@@ -288,6 +288,9 @@ const FieldSpec* FindField(Family family, FieldId id);
 const FieldSpec* FindField(Family family, std::string_view name);
 // The public name of a field, whichever family has it; empty for None.
 std::string_view FieldName(FieldId id);
+// The field of that public name as the first family that has it describes it (a name
+// means the same field in every family), or nullptr.
+const FieldSpec* FindAnyField(std::string_view name);
 // The field of that public name in any family.
 std::optional<FieldId> FieldIdOf(std::string_view name);
 

@@ -107,11 +107,7 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 
 // Any family's field of that name (in any letter case).
 const FieldSpec* AnyField(std::string_view key) {
-    const std::string k = Lower(key);
-    for (Family f : ALL_FAMILIES)
-        if (const FieldSpec* field = FindField(f, k))
-            return field;
-    return nullptr;
+    return FindAnyField(Lower(key));
 }
 
 std::string KnownKeys() {
