@@ -57,7 +57,7 @@ void ReplyWithRowsShown(benchmark::State& state, std::uint32_t batch) {
         for (std::uint32_t i = 0; i < batch; ++i)
             engine.StoreReply(Family::Ub3, replies[next++]);
         for (std::uint32_t i = 0; i < batch; ++i)
-            w.OnDetect(Family::Ub3, HandOffEvent::Stored);
+            w.OnUnitStored(Family::Ub3);
     }
     state.counters["rows"] = static_cast<double>(w.List()->model()->rowCount());
     // CPU time per reply.
