@@ -24,9 +24,9 @@
 //   --rounds R     rounds of searches during the attack (default 3)
 //   --settle MS    how long to watch the list after each search (default 3000)
 #include "core/datagrams.h"
+#include "gui/base/message_box.h"
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
-#include "gui/base/message_box.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

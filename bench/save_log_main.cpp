@@ -12,9 +12,9 @@
 // Usage: save_log_bench [--entries N] [--runs N]
 // The log is written to Qt's test data location and removed at the end.
 #include "e2e_support.h"
-#include "gui/main_window/main_window.h"
 #include "gui/base/message_box.h"
 #include "gui/dialogs/save_log_dlg.h"
+#include "gui/main_window/main_window.h"
 #include "heartbeat.h"
 #include "platform/debug_output.h"
 #include "platform/save_log_file.h"

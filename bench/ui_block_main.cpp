@@ -21,9 +21,9 @@
 //   the sim of that family answers with a second, different answer per unit (unit-sim
 //   --dup-mac): its searches are told apart as "search, two answers per unit"
 #include "e2e_support.h"
+#include "gui/base/message_box.h"
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
-#include "gui/base/message_box.h"
 #include "heartbeat.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"

@@ -1,7 +1,7 @@
 #include "gui/application.h"
 
-#include "gui/main_window/main_window.h"
 #include "gui/base/message_box.h"
+#include "gui/main_window/main_window.h"
 #include "platform/instance_guard.h"
 #include "platform/string_table.h"
 

@@ -1,10 +1,10 @@
 // The whole road on real UDP against simulated units of every family (scripts/e2e-netns):
 // search and list, select, save, and the unit answering the next search with what it got.
+#include "gui/base/message_box.h"
 #include "gui/control_ids.h"
 #include "gui/controls/ip_address_ctrl.h"
-#include "gui/main_window/main_window.h"
-#include "gui/base/message_box.h"
 #include "gui/dialogs/pass_template.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

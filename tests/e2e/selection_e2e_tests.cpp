@@ -1,8 +1,8 @@
 // Over real UDP: after each sequence of clicks and keys in the list, the settings a save
 // sends name the highlighted unit's MAC, and no other save reaches the segment.
 #include "gui/control_ids.h"
-#include "gui/main_window/main_window.h"
 #include "gui/dialogs/pass_template.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -5,11 +5,11 @@
 // record the window sent and the one the command line sent must be the same bytes.
 #include "core/families.h"
 #include "core/unit_fields.h"
+#include "gui/base/message_box.h"
 #include "gui/control_ids.h"
 #include "gui/controls/ip_address_ctrl.h"
-#include "gui/main_window/main_window.h"
-#include "gui/base/message_box.h"
 #include "gui/dialogs/pass_template.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

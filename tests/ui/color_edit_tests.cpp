@@ -2,8 +2,8 @@
 // dot completion of address entry, and the buyer placeholder pair of the main window.
 #include "core/host_names.h"
 #include "gui/control_ids.h"
-#include "gui/main_window/main_window.h"
 #include "gui/controls/my_color_edit.h"
+#include "gui/main_window/main_window.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"

@@ -1,8 +1,8 @@
 // Working with many units in the list: sorting by a column's title, the filter field, and
 // copying rows or a unit's addresses, with real clicks and keys. Units answer over real UDP.
 #include "gui/control_ids.h"
-#include "gui/parts/device_list.h"
 #include "gui/main_window/main_window.h"
+#include "gui/parts/device_list.h"
 #include "test_support.h"
 
 #include <QApplication>

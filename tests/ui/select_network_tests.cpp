@@ -1,9 +1,9 @@
 // The select-adapter dialog: the adapter table, the pre-selected stored adapter, what OK
 // stores, and the main window's sockets moving to the chosen address.
 #include "gui/control_ids.h"
-#include "gui/main_window/main_window.h"
 #include "gui/dialogs/select_network_dlg.h"
 #include "gui/dialogs/select_network_template.h"
+#include "gui/main_window/main_window.h"
 #include "platform/adapter_watch.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -3,10 +3,10 @@
 // user's back. Units answer over real UDP; what matters is the MAC in the bytes sent.
 #include "core/formats.h"
 #include "core/ub_records.h"
-#include "gui/control_ids.h"
-#include "gui/main_window/main_window.h"
 #include "gui/base/message_box.h"
+#include "gui/control_ids.h"
 #include "gui/dialogs/pass_template.h"
+#include "gui/main_window/main_window.h"
 #include "platform/sleep.h"
 #include "platform/ui_language.h"
 #include "test_support.h"

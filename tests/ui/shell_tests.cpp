@@ -1,9 +1,9 @@
 // The window shell: templates built into widgets, the Enter and Escape keys, radio groups,
 // the IPv4 address field, the string table and the About box.
-#include "gui/dialogs/about_dlg.h"
-#include "gui/dialogs/about_template.h"
 #include "gui/base/dialog_base.h"
 #include "gui/controls/ip_address_ctrl.h"
+#include "gui/dialogs/about_dlg.h"
+#include "gui/dialogs/about_template.h"
 #include "gui/main_window/main_template.h"
 #include "platform/string_table.h"
 #include "platform/ui_language.h"

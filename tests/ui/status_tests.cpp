@@ -1,11 +1,11 @@
 // The status line at the bottom of the main window and what the program says in it.
 #include "core/ub_records.h"
-#include "gui/parts/activity_status.h"
 #include "gui/control_ids.h"
 #include "gui/controls/ip_address_ctrl.h"
+#include "gui/dialogs/pass_template.h"
 #include "gui/main_window/main_template.h"
 #include "gui/main_window/main_window.h"
-#include "gui/dialogs/pass_template.h"
+#include "gui/parts/activity_status.h"
 #include "platform/adapter_query.h"
 #include "platform/settings.h"
 #include "platform/sleep.h"

@@ -1,9 +1,9 @@
 // template_preview [--lang en|ko] [--all] [--about] [--out file.png]
 // Builds the main window's template (or the About box) with sample content and saves a
 // screenshot. --all also shows the controls that start hidden.
-#include "gui/dialogs/about_dlg.h"
 #include "gui/base/dialog_base.h"
 #include "gui/controls/ip_address_ctrl.h"
+#include "gui/dialogs/about_dlg.h"
 #include "gui/main_window/main_template.h"
 #include "platform/ui_language.h"
 
