@@ -123,6 +123,23 @@ Bytes RecordOf(const CEngine& engine, Family f, std::uint32_t i) {
     return Bytes(r.begin(), r.end());
 }
 
+// A save that renames UB unit 7 from "old-name" to "new-name": its stored answer, the
+// answer once it took the save, and the SETT record the plan sends.
+struct CRenameSave {
+    Bytes before = UnitReply(Family::Ub, 7, "old-name");
+    Bytes after = UnitReply(Family::Ub, 7, "new-name");
+    SaveJobPlan plan;
+    CRenameSave() {
+        Bytes sett = after;
+        std::copy_n("SETT", 4, sett.begin());
+        std::swap(sett[62], sett[63]); // a set record carries the port least significant byte first
+        plan.family = Family::Ub;
+        plan.kind = SendKind::DeviceSet;
+        plan.before = before;
+        plan.sent = sett;
+    }
+};
+
 // A relay server's acknowledgement of a set request ('S') or a DHCP request ('D').
 Bytes RelayAck(char letter) {
     Bytes b(21, 0);
@@ -943,16 +960,11 @@ private slots:
         QFETCH(QStringList, differing);
         CUnitPeer peer(Family::Ub);
         CEngineFixture fx;
-        const Bytes before = UnitReply(Family::Ub, 7, "old-name");
-        const Bytes after = UnitReply(Family::Ub, 7, "new-name");
-        Bytes sett = after;
-        std::copy_n("SETT", 4, sett.begin());
-        std::swap(sett[62], sett[63]); // a set record carries the port least significant byte first
-        SaveJobPlan plan;
-        plan.family = Family::Ub;
-        plan.kind = SendKind::DeviceSet;
-        plan.before = before;
-        plan.sent = sett;
+        CRenameSave save;
+        const Bytes& before = save.before;
+        const Bytes& after = save.after;
+        const Bytes& sett = save.plan.sent;
+        SaveJobPlan plan = save.plan;
         CSaveJob job(fx.engine, plan);
         std::optional<SaveJobResult> result;
         QObject::connect(&job, &CSaveJob::finished, [&](const SaveJobResult& r) { result = r; });
@@ -1040,15 +1052,11 @@ private slots:
         QFETCH(bool, early);
         CUnitPeer peer(Family::Ub);
         CEngineFixture fx;
-        const Bytes before = UnitReply(Family::Ub, 7, "old-name");
-        const Bytes after = UnitReply(Family::Ub, 7, "new-name");
-        Bytes sett = after;
-        std::copy_n("SETT", 4, sett.begin());
-        std::swap(sett[62], sett[63]);
-        SaveJobPlan plan;
-        plan.family = Family::Ub;
-        plan.before = before;
-        plan.sent = sett;
+        CRenameSave save;
+        const Bytes& before = save.before;
+        const Bytes& after = save.after;
+        const Bytes& sett = save.plan.sent;
+        SaveJobPlan plan = save.plan;
         plan.firstLookMs = 2000;
         plan.lookEveryMs = 0;
         plan.answerWaitMs = 3000;
