@@ -14,6 +14,7 @@ struct AdapterInfo {
     std::string address;                // first IPv4 address, dotted; "0.0.0.0" when it has none
     std::vector<std::uint8_t> hardware; // 0 to 8 bytes
     bool up = true;                     // the link is up (administratively, and has a carrier)
+    std::uint32_t netmask = 0;          // of `address`, first octet most significant; 0 unknown
 
     friend bool operator==(const AdapterInfo&, const AdapterInfo&) = default;
 };

@@ -1,6 +1,7 @@
 #include "core/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace orv {
@@ -17,6 +18,13 @@ std::string Ipv4Text(std::span<const std::uint8_t> ip) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
     return buf;
+}
+
+std::string Ipv4Text(std::uint32_t value) {
+    const std::array<std::uint8_t, 4> ip = {
+        static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    return Ipv4Text(ip);
 }
 
 std::uint32_t Ipv4Value(std::span<const std::uint8_t> ip) {

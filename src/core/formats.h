@@ -12,6 +12,8 @@ std::string MacText(std::span<const std::uint8_t> mac, bool upperCase);
 std::string Ipv4Text(std::span<const std::uint8_t> ip);
 // Four record bytes as one number, first octet most significant, as address fields exchange it.
 std::uint32_t Ipv4Value(std::span<const std::uint8_t> ip);
+// A value as Ipv4Value gives it, as "a.b.c.d".
+std::string Ipv4Text(std::uint32_t value);
 void StoreIpv4Value(std::uint32_t value, std::span<std::uint8_t> out);
 
 // A MAC no single unit can own: all zeros, or a group address (the broadcast address

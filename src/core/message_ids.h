@@ -155,6 +155,13 @@ enum MessageId : int {
     MSG_NO_IPV4_ADAPTER = 272,
     // Answers the kernel dropped during a search (a full receive buffer).
     MSG_REPLIES_LOST = 280, // %1 how many, %2 family button text
+    // Addresses the device list flags: tooltip and accessible description of a row.
+    MSG_ADDRESS_SHARED = 320,         // %1 address
+    MSG_ADDRESS_IS_PC = 321,          // %1 address
+    MSG_ADDRESS_OUTSIDE_SUBNET = 322, // %1 address, %2 adapter address, %3 its mask
+    MSG_ADDRESS_CONFLICTS = 323,      // %1 how many (after the unit count in the status line)
+    MSG_ONE_ADDRESS_CONFLICT = 324,   //
+    STR_FLAGGED_ONLY = 325,           // list menu: show only the rows with a warning
 };
 
 } // namespace orv

@@ -70,6 +70,9 @@ std::optional<std::vector<AdapterInfo>> QuerySystem() {
                 ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text,
                             sizeof text);
                 e.info.address = text;
+                if (a->ifa_netmask)
+                    e.info.netmask =
+                        ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
                 e.haveIpv4 = true;
             }
         }

@@ -264,6 +264,16 @@ constexpr StringEntry STRING_TABLE[] = {
      "%2 검색의 응답 %1개를 잃었습니다. 이 PC의 수신 버퍼가 가득 차서 목록에 빠진 장비가 있을 수 "
      "있습니다. 다시 검색하거나 net.core.rmem_max 를 늘리세요 (예: sysctl -w "
      "net.core.rmem_max=4194304)."},
+    {MSG_ADDRESS_SHARED, "Another listed unit also reports %1: give one of them another address",
+     "목록의 다른 장비도 %1을(를) 보고합니다: 둘 중 하나에 다른 주소를 주세요"},
+    {MSG_ADDRESS_IS_PC, "%1 is this PC's own address: give the unit another one",
+     "%1은(는) 이 PC 자신의 주소입니다: 장비에 다른 주소를 주세요"},
+    {MSG_ADDRESS_OUTSIDE_SUBNET,
+     "%1 is outside this PC's subnet (%2, mask %3): the unit cannot be reached without a router",
+     "%1은(는) 이 PC의 서브넷(%2, 마스크 %3) 밖에 있습니다: 라우터 없이는 장비에 닿을 수 없습니다"},
+    {MSG_ADDRESS_CONFLICTS, "%1 address conflicts", "주소 충돌 %1건"},
+    {MSG_ONE_ADDRESS_CONFLICT, "1 address conflict", "주소 충돌 1건"},
+    {STR_FLAGGED_ONLY, "Show flagged units only", "경고가 있는 장비만 보기"},
 };
 
 } // namespace

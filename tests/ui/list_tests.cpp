@@ -218,6 +218,48 @@ private slots:
         QTRY_COMPARE(QApplication::clipboard()->text(), copied);
     }
 
+    // Units alike from the factory share an address; one may have this PC's. Their rows
+    // say so (icon, tooltip, screen reader), the status line counts them, and the menu
+    // narrows the list to them. The cells keep what the units report.
+    void addressConflictsAreFlaggedCountedAndFiltered() {
+        CListFixture fx;
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 10}, "beta-twin"));
+        fx.relay.Reply(RelayInfo(0x50, {127, 0, 0, 1}, "on-the-pc"));
+        QTRY_COMPARE(Rows(fx.list()), 5);
+        const QString shared = "Another listed unit also reports 10.0.0.10: give one of them another address";
+        const QString pc = "127.0.0.1 is this PC's own address: give the unit another one";
+        const QStringList expected = {shared, QString(), QString(), shared, pc};
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(CellData(fx.list(), row, 3, Qt::ToolTipRole).toString(), expected[row]);
+            QCOMPARE(CellData(fx.list(), row, 1, Qt::AccessibleDescriptionRole).toString(), expected[row]);
+            QCOMPARE(CellData(fx.list(), row, 0, Qt::DecorationRole).isNull(), expected[row].isEmpty());
+        }
+        QCOMPARE(Cell(fx.list(), 3, 3), QStringLiteral("10.0.0.10"));
+        QTRY_COMPARE(fx.w->ActivityText(), QStringLiteral("5 units, 3 address conflicts"));
+
+        // From the keyboard: Shift+F10, then the entry; and back.
+        for (const QStringList& names : {QStringList{"beta", "beta-twin", "on-the-pc"},
+                                         QStringList{"beta", "Alpha", "gamma", "beta-twin", "on-the-pc"}}) {
+            WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Show flagged units only")); });
+            fx.list()->setFocus();
+            QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_COMPARE(fx.Column(1), names);
+        }
+    }
+
+    void aSelectedUnitTheFlaggedViewHidesIsNoLongerAddressed() {
+        CListFixture fx;
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 10}, "beta-twin"));
+        QTRY_COMPARE(Rows(fx.list()), 4);
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, RowRect(fx.list(), 1).center()); // Alpha
+        QCOMPARE(fx.w->ControlText(IDC_NAME), QStringLiteral("Alpha"));
+        WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Show flagged units only")); });
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(fx.Column(1), (QStringList{"beta", "beta-twin"}));
+        QCOMPARE(SelectedRowCount(fx.list()), 0);
+        QCOMPARE(fx.w->ControlText(IDC_NAME), QString());
+    }
+
     // The export writes what the list shows (its order, its filter) or every family's
     // units in arrival order; a cell a spreadsheet would run as a formula is defused in
     // CSV, not in JSON.

@@ -2,6 +2,7 @@
 // refilled or its selection changes, and the confirmation a doubly answered unit, or one
 // answering from a MAC no single unit can own, needs.
 #include "core/formats.h"
+#include "core/value_parsers.h"
 #include "gui/base/message_box.h"
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
@@ -32,6 +33,12 @@ void CZRDetectorDlg::ForgetSelection() {
 }
 
 void CZRDetectorDlg::RebuildList(Family family) {
+    // Addresses are flagged against the adapter the sockets are bound to; its mask is
+    // known while it is the chosen adapter's address.
+    const std::uint32_t adapterIp = ParseIpv4(m_strAdapterIP.toStdString()).value_or(0);
+    const std::uint32_t adapterMask =
+        m_chosenAdapter && ParseIpv4(m_chosenAdapter->address) == adapterIp ? m_chosenAdapter->netmask : 0;
+    m_deviceList->SetAdapter(adapterIp, adapterMask);
     if (m_deviceList->Rebuild(family))
         ForgetSelection();
 }

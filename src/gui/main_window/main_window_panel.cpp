@@ -211,11 +211,7 @@ void CZRDetectorDlg::OnBnClickedDhcp() {
 namespace {
 
 QString Dotted(std::uint32_t a) {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(a >> 24)
-        .arg((a >> 16) & 0xFF)
-        .arg((a >> 8) & 0xFF)
-        .arg(a & 0xFF);
+    return QString::fromStdString(Ipv4Text(a));
 }
 
 void Mark(CIpAddressCtrl* field, const QString& why) {

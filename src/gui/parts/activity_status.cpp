@@ -69,7 +69,11 @@ void CActivityStatus::UnitsListed(Family family) {
 
 void CActivityStatus::ShowCount(Family family) {
     const std::uint32_t n = m_engine.Table(family).Count();
-    Show(n == 1 ? LoadString(MSG_ONE_UNIT) : LoadString(MSG_UNITS).arg(n));
+    QString text = n == 1 ? LoadString(MSG_ONE_UNIT) : LoadString(MSG_UNITS).arg(n);
+    if (const int conflicts = m_list.AddressConflictCount(); conflicts > 0)
+        text += QStringLiteral(", ") + (conflicts == 1 ? LoadString(MSG_ONE_ADDRESS_CONFLICT)
+                                                       : LoadString(MSG_ADDRESS_CONFLICTS).arg(conflicts));
+    Show(text);
 }
 
 void CActivityStatus::OnNoAnswer() {

@@ -111,6 +111,7 @@ void CDeviceList::AppendRows(Family family) {
         records.push_back(table.Record(static_cast<std::uint32_t>(i)));
     // The proxy files the new rows by the sort order and the filter.
     m_model->Append(records);
+    m_model->RefreshAddressFlags();
     MarkOddMacs(firstNew);
     MarkConflicted(family, firstNew);
     if (table.Count() >= TABLE_FILL_LIMIT)
@@ -148,21 +149,38 @@ void CDeviceList::SortBy(int column, Qt::SortOrder order) {
         m_list->scrollTo(current);
 }
 
-void CDeviceList::SetFilter(const QString& text) {
-    m_filter = text.trimmed();
+void CDeviceList::DeselectWhatHides(const std::function<bool(int unit)>& hides) {
     // A unit the user cannot see is not one they address: as on any deselection, the
-    // panel empties. The selection goes before the rows do, so that no part of it is
-    // ever addressed on its own.
+    // panel empties.
     const QItemSelectionModel* selection = m_list->selectionModel();
     bool selectedHidden = false;
     for (const QModelIndex& row : selection->selectedRows())
-        selectedHidden = selectedHidden || !m_proxy->Matches(UnitOfRow(row.row()), m_filter);
+        selectedHidden = selectedHidden || hides(UnitOfRow(row.row()));
     const QModelIndex current = selection->currentIndex();
-    if (selectedHidden || (current.isValid() && !m_proxy->Matches(UnitOfRow(current.row()), m_filter))) {
+    if (selectedHidden || (current.isValid() && hides(UnitOfRow(current.row())))) {
         m_list->clearSelection();
         m_list->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
     }
+}
+
+void CDeviceList::SetFilter(const QString& text) {
+    m_filter = text.trimmed();
+    DeselectWhatHides([this](int unit) { return !m_proxy->Matches(unit, m_filter); });
     m_proxy->SetFilterText(m_filter);
+}
+
+void CDeviceList::SetFlaggedOnly(bool on) {
+    if (on)
+        DeselectWhatHides([this](int unit) { return !m_model->Flagged(unit); });
+    m_proxy->SetFlaggedOnly(on);
+}
+
+void CDeviceList::SetAdapter(std::uint32_t ip, std::uint32_t mask) {
+    m_model->SetAdapter(ip, mask);
+}
+
+int CDeviceList::AddressConflictCount() const {
+    return m_model->AddressFlaggedCount();
 }
 
 QString CDeviceList::ColumnTitle(int column) {
@@ -240,6 +258,10 @@ void CDeviceList::ShowMenu(const QPoint& at) {
         a->setCheckable(true);
         a->setChecked(c == m_sortColumn);
     }
+    QAction* flagged =
+        menu.addAction(LoadString(STR_FLAGGED_ONLY), this, [this](bool on) { SetFlaggedOnly(on); });
+    flagged->setCheckable(true);
+    flagged->setChecked(m_proxy->FlaggedOnly());
     for (const auto& extra : m_menuExtras)
         extra(menu);
     const QPoint where = row >= 0 && !pointed.isValid() ? RowRect(row).center() : at;

@@ -60,6 +60,14 @@ public:
     // Shows only the rows whose name, MAC or IP address (also the station's) contains
     // `text`; a selected row that it hides is deselected.
     void SetFilter(const QString& text);
+    // Shows only the rows with a warning (two answers, an odd MAC, a flagged address);
+    // deselects as SetFilter does.
+    void SetFlaggedOnly(bool on);
+    // The adapter searched on: units with its address, or outside its subnet (mask known,
+    // DHCP off), are flagged, as are units sharing an address.
+    void SetAdapter(std::uint32_t ip, std::uint32_t mask);
+    // How many listed units have a flagged address.
+    int AddressConflictCount() const;
     // The selected rows, as shown, tab-separated with a title line; what Ctrl+C copies.
     // Each cell as core's SpreadsheetCopyCell: formulas guarded, tabs and line ends spaces.
     QString SelectedRowsText() const;
@@ -79,6 +87,9 @@ private:
     // broadcast, multicast) carry a warning, as a MAC with two answers does.
     void MarkOddMacs(int fromUnit);
     QString Cell(int row, int column) const;
+    // Drops the selection and the current row when `hides` would hide one of them, before
+    // the rows go, so that no part of the selection is addressed on its own.
+    void DeselectWhatHides(const std::function<bool(int unit)>& hides);
     // The whole row's rectangle in the viewport.
     QRect RowRect(int row) const;
     void CopyRows() const;

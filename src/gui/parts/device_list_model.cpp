@@ -1,6 +1,8 @@
 #include "gui/parts/device_list_model.h"
 
+#include "core/formats.h"
 #include "core/text_codec.h"
+#include "platform/string_table.h"
 
 namespace orv {
 
@@ -34,10 +36,13 @@ QVariant CDeviceListModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return Cells(row, index.row())[static_cast<std::size_t>(index.column())];
     case Qt::DecorationRole:
-        return index.column() == 0 && !row.note.isEmpty() ? QVariant(m_warningIcon) : QVariant();
+        return index.column() == 0 && (!row.note.isEmpty() || row.addressFlags) ? QVariant(m_warningIcon)
+                                                                                : QVariant();
     case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole:
-        return row.note.isEmpty() ? QVariant() : QVariant(row.note);
+    case Qt::AccessibleDescriptionRole: {
+        const QString warnings = Warnings(row);
+        return warnings.isEmpty() ? QVariant() : QVariant(warnings);
+    }
     case UNIT_ROLE:
         return index.row();
     default:
@@ -63,10 +68,58 @@ Qt::ItemFlags CDeviceListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
+QString CDeviceListModel::Warnings(const Row& row) const {
+    QStringList lines;
+    if (!row.note.isEmpty())
+        lines << row.note;
+    const QString ip = QString::fromStdString(Ipv4Text(row.address.ip));
+    if (row.addressFlags & ADDRESS_SHARED)
+        lines << LoadString(MSG_ADDRESS_SHARED).arg(ip);
+    if (row.addressFlags & ADDRESS_IS_PC)
+        lines << LoadString(MSG_ADDRESS_IS_PC).arg(ip);
+    if (row.addressFlags & ADDRESS_OUTSIDE_SUBNET)
+        lines << LoadString(MSG_ADDRESS_OUTSIDE_SUBNET)
+                     .arg(ip, QString::fromStdString(Ipv4Text(m_adapterIp)),
+                          QString::fromStdString(Ipv4Text(m_adapterMask)));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CDeviceListModel::Flagged(int row) const {
+    const Row& r = m_rows.at(static_cast<std::size_t>(row));
+    return !r.note.isEmpty() || r.addressFlags != 0;
+}
+
+void CDeviceListModel::SetAdapter(std::uint32_t ip, std::uint32_t mask) {
+    if (ip == m_adapterIp && mask == m_adapterMask)
+        return;
+    m_adapterIp = ip;
+    m_adapterMask = mask;
+    RefreshAddressFlags();
+}
+
+void CDeviceListModel::RefreshAddressFlags() {
+    std::vector<ListedAddress> addresses;
+    addresses.reserve(m_rows.size());
+    for (const Row& r : m_rows)
+        addresses.push_back(r.address);
+    const std::vector<std::uint8_t> flags = AddressFlags(addresses, m_adapterIp, m_adapterMask);
+    m_addressFlagged = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_addressFlagged += flags[i] != 0 ? 1 : 0;
+        if (m_rows[i].addressFlags == flags[i])
+            continue;
+        m_rows[i].addressFlags = flags[i];
+        const int row = static_cast<int>(i);
+        emit dataChanged(index(row, 0), index(row, LIST_COLUMNS - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
+}
+
 void CDeviceListModel::Reset(Family family) {
     beginResetModel();
     m_rows.clear();
     m_family = family;
+    m_addressFlagged = 0;
     endResetModel();
 }
 
@@ -76,7 +129,8 @@ void CDeviceListModel::Append(const std::vector<std::span<const std::uint8_t>>& 
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
     for (const auto& record : records)
-        m_rows.push_back(Row{Bytes(record.begin(), record.end()), {}, false, nullptr});
+        m_rows.push_back(Row{
+            Bytes(record.begin(), record.end()), {}, false, ListedAddressOf(m_family, record), 0, nullptr});
     endInsertRows();
 }
 
@@ -133,8 +187,14 @@ void CDeviceListProxy::SetFilterText(const QString& text) {
     invalidateRowsFilter();
 }
 
+void CDeviceListProxy::SetFlaggedOnly(bool on) {
+    m_flaggedOnly = on;
+    invalidateRowsFilter();
+}
+
 bool CDeviceListProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    return !sourceParent.isValid() && Matches(sourceRow, m_filter);
+    return !sourceParent.isValid() && (!m_flaggedOnly || m_model.Flagged(sourceRow)) &&
+           Matches(sourceRow, m_filter);
 }
 
 bool CDeviceListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {

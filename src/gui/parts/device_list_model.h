@@ -4,6 +4,7 @@
 // CDeviceListProxy orders and filters them for the view. A row keeps a copy of its record,
 // so a search that empties the engine's table cannot leave the view reading a record that
 // is gone, and makes its texts when they are first asked for (usually when it is painted).
+#include "core/address_hints.h"
 #include "core/datagrams.h"
 #include "core/families.h"
 #include "core/list_cells.h"
@@ -48,20 +49,35 @@ public:
     // Whether the row was marked for two different answers (each row is marked once).
     bool ConflictMarked(int row) const;
     void SetConflictMarked(int row);
+    // The adapter searched on, against which the units' addresses are flagged (0: unknown).
+    void SetAdapter(std::uint32_t ip, std::uint32_t mask);
+    // Flags the rows' addresses afresh (shared, this PC's, outside its subnet): a unit
+    // listed later can flag one listed before.
+    void RefreshAddressFlags();
+    int AddressFlaggedCount() const { return m_addressFlagged; }
+    // Whether the row carries any warning.
+    bool Flagged(int row) const;
 
 private:
     struct Row {
         Bytes record;
         QString note;
         bool conflictMarked = false;
+        ListedAddress address;
+        std::uint8_t addressFlags = 0;
         mutable std::unique_ptr<std::array<QString, LIST_COLUMNS>> cells;
     };
     const std::array<QString, LIST_COLUMNS>& Cells(const Row& row, int index) const;
+    // The row's warnings, one per line: its notes, then what its address is flagged for.
+    QString Warnings(const Row& row) const;
 
     const CTextCodec& m_codec;
     QIcon m_warningIcon;
     Family m_family = Family::Relay;
     std::vector<Row> m_rows;
+    std::uint32_t m_adapterIp = 0;
+    std::uint32_t m_adapterMask = 0;
+    int m_addressFlagged = 0;
 };
 
 // Sorts by a column (values by value as core compares them, names as people read them;
@@ -73,6 +89,9 @@ public:
     CDeviceListProxy(const CDeviceListModel& model, QObject* parent);
 
     void SetFilterText(const QString& text);
+    // Leaves out the rows without a warning.
+    void SetFlaggedOnly(bool on);
+    bool FlaggedOnly() const { return m_flaggedOnly; }
     // Whether the model's row passes `text` (trimmed) as a filter.
     bool Matches(int sourceRow, const QString& text) const;
 
@@ -83,6 +102,7 @@ protected:
 private:
     const CDeviceListModel& m_model;
     QString m_filter;
+    bool m_flaggedOnly = false;
 };
 
 } // namespace orv
