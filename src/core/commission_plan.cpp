@@ -80,15 +80,21 @@ MessageId BlockMessage(EditBlock block) {
     }
 }
 
-// Types one value into the panel as its control takes it; refuses what the edit rules
-// refuse, never setting it behind their back.
-void Type(Family family, PlannedUnit& unit, FieldId field, const std::string& value) {
+// Whether the edit rules let the plan set the field now; a refusal when not, so that
+// nothing is set behind their back. Asked first, before the value itself is judged.
+bool Allowed(Family family, PlannedUnit& unit, FieldId field) {
     const EditBlock block = EditRule(family, unit.record, unit.panel, field);
-    if (block != EditBlock::None) {
-        unit.problems.push_back(
-            Refusal(PlanProblem::Kind::FieldRefused, CheckMessage{BlockMessage(block), field, {}, {}}));
+    if (block == EditBlock::None)
+        return true;
+    unit.problems.push_back(
+        Refusal(PlanProblem::Kind::FieldRefused, CheckMessage{BlockMessage(block), field, {}, {}}));
+    return false;
+}
+
+// Types one value into the panel as its control takes it.
+void Type(Family family, PlannedUnit& unit, FieldId field, const std::string& value) {
+    if (!Allowed(family, unit, field))
         return;
-    }
     if (!SetPanelField(family, unit.record, unit.panel, field, value))
         unit.problems.push_back(Refusal(PlanProblem::Kind::FieldRefused,
                                         CheckMessage{MSG_PLAN_VALUE_REFUSED, field, {}, {value}}));
@@ -97,6 +103,8 @@ void Type(Family family, PlannedUnit& unit, FieldId field, const std::string& va
 // A text the save would cut to its field's limit is refused here instead.
 void TypeText(Family family, PlannedUnit& unit, FieldId field, const std::string& value,
               const CTextCodec& codec) {
+    if (!Allowed(family, unit, field))
+        return;
     if (auto m = CheckTextFits(family, field, value, codec)) {
         unit.problems.push_back(Refusal(PlanProblem::Kind::TextTooLong, std::move(*m)));
         return;
@@ -120,6 +128,8 @@ void TypeAddress(Family family, PlannedUnit& unit, const PlanTemplate& plan) {
 }
 
 void TypeName(Family family, PlannedUnit& unit, const std::string& pattern, const CTextCodec& codec) {
+    if (!Allowed(family, unit, FieldId::Name))
+        return;
     // With DHCP on the planned address is the server's: {ip} shows what the unit reports.
     const std::uint32_t ip = unit.panel.dhcp ? PanelFromRecord(family, unit.record, codec).ip : unit.panel.ip;
     NameExpansion name = ExpandNamePattern(pattern, unit.n, unit.mac, AddressText(ip));

@@ -116,7 +116,8 @@ bool PlanRefused(std::span<const PlannedUnit> units);
 
 // The datagram the single Save sends for the planned panel, with the same steps: a relay
 // server's change test and address checks, or a device's password prompt (`password`,
-// the one asked once for the plan) and build checks. Either a message or the bytes.
+// the one asked once for the plan) and build checks. Either a message or the bytes. A
+// device has no change test: a unit the plan marks unchanged is simply not sent to.
 CheckOutcome PlannedSave(Family family, const PlannedUnit& unit, std::string_view password,
                          const CTextCodec& codec);
 

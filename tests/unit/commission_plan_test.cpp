@@ -231,9 +231,10 @@ TEST(CommissionPlan, FieldsTheRulesRefuseAreNotSet) {
     };
     const auto server = [](Bytes& r) { r[ub::MODE] = UB_MODE_SERVER; };
     const std::vector<Case> cases = {
+        // The rule is asked before the value is judged: the family, not the pattern, refuses.
         {"UB2 names are only shown",
          Family::Ub2,
-         {.namePattern = "Door-{n}"},
+         {.namePattern = "Door-{x}"},
          MSG_PLAN_FIELD_NOT_IN_FAMILY,
          FieldId::Name},
         {"UB has no second relay address",
