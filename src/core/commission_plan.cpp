@@ -174,14 +174,26 @@ CheckOutcome BuildSave(Family family, const PlannedUnit& unit, const CTextCodec&
     return {std::nullopt, BuildRelaySave(unit.record, unit.panel, codec)};
 }
 
+// The single Save's change test, in a family that has one (relay servers): against what
+// the panel showed of the unit. It runs before every other check there.
+std::optional<CheckMessage> ChangeTest(Family family, const PlannedUnit& unit, const CTextCodec& codec) {
+    const PanelValues fill = PanelFromRecord(family, unit.record, codec);
+    return CheckChanged(family, unit.panel, {fill.ip, fill.netmask, fill.gateway, fill.dhcp});
+}
+
 void RunSaveChecks(Family family, PlannedUnit& unit, const CTextCodec& codec) {
+    if (ChangeTest(family, unit, codec)) {
+        unit.unchanged = true;
+        return;
+    }
     CheckOutcome save = BuildSave(family, unit, codec);
+    // A stored answer shorter than its family's: the save would build nothing.
+    if (!save.message && save.datagram.empty())
+        save.message = CheckMessage{MSG_PLAN_RECORD_INCOMPLETE, FieldId::None, {}, {}};
     if (save.message) {
         unit.problems.push_back(Refusal(PlanProblem::Kind::SaveRefused, std::move(*save.message)));
         return;
     }
-    if (save.datagram.empty())
-        return; // a record too short for its family: nothing to compare
     unit.changes = ChangedValues(family, unit.record, save.datagram, codec);
     unit.unchanged = unit.changes.empty();
     if (auto q = GatewayQuestion(family, unit.record, unit.panel)) {
@@ -341,12 +353,8 @@ bool PlanRefused(std::span<const PlannedUnit> units) {
 
 CheckOutcome PlannedSave(Family family, const PlannedUnit& unit, std::string_view password,
                          const CTextCodec& codec) {
-    const FamilyProfile& p = Profile(family);
-    if (!p.isDevice) {
-        // What the panel showed of the unit: the single Save's change test compares with it.
-        const PanelValues fill = PanelFromRecord(family, unit.record, codec);
-        const ShownValues shown{fill.ip, fill.netmask, fill.gateway, fill.dhcp};
-        if (auto m = CheckChanged(family, unit.panel, shown))
+    if (!Profile(family).isDevice) {
+        if (auto m = ChangeTest(family, unit, codec))
             return {std::move(m), {}};
         return BuildSave(family, unit, codec);
     }

@@ -66,7 +66,7 @@ struct PlanProblem {
         UsedByPc,          // the adapter's own address
         OutsideAdapterNet, // DHCP off, outside the adapter's subnet: the PC loses the unit
         GatewayOutside,    // the single Save's question
-        SaveRefused,       // one of the single Save's refusals
+        SaveRefused,       // one of the single Save's refusals, or an answer too short to build one
     };
     Kind kind;
     FieldId field = FieldId::None;
@@ -85,7 +85,8 @@ struct PlannedUnit {
     PanelValues panel;         // as the single Save would read it
     // What the save changes, old -> new, in record order (as the save log names them).
     std::vector<FieldChange> changes;
-    // The unit already reports every planned value: it gets nothing.
+    // The unit already reports every planned value: it gets nothing. Relay servers by the
+    // single Save's change test; devices when the record it would send changes nothing.
     bool unchanged = false;
     std::vector<PlanProblem> problems;
 };

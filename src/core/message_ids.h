@@ -169,6 +169,7 @@ enum MessageId : int {
     MSG_PLAN_ADDRESS_USED_BY_UNIT = 309,    // %2 address
     MSG_PLAN_ADDRESS_USED_BY_PC = 310,      // %2 address
     MSG_PLAN_ADDRESS_OUTSIDE_ADAPTER = 311, // %2 address, %3 adapter address, %4 its mask
+    MSG_PLAN_RECORD_INCOMPLETE = 312,       // the stored answer is shorter than the family's
 };
 
 } // namespace orv

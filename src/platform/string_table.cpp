@@ -317,6 +317,11 @@ constexpr StringEntry STRING_TABLE[] = {
      "until it is on that network. Continue only if the unit is meant for another network.",
      "%1 %2은(는) 이 PC의 서브넷(%3, 마스크 %4) 밖에 있어, 장비가 이 주소를 받으면 그 네트워크에 연결될 "
      "때까지 이 PC가 장비에 닿을 수 없습니다. 장비를 다른 네트워크에 둘 때만 계속하세요."},
+    {MSG_PLAN_RECORD_INCOMPLETE,
+     "This unit's stored answer is incomplete, so no settings can be built for it. Search again, then "
+     "plan again. Nothing was sent.",
+     "이 장비의 저장된 응답이 불완전하여 설정을 만들 수 없습니다. 다시 검색한 뒤 계획을 다시 세우세요. "
+     "아무것도 보내지 않았습니다."},
 };
 
 } // namespace

@@ -497,5 +497,24 @@ TEST(CommissionPlan, RelayServersGetTheirSetRequestOrNothing) {
     EXPECT_EQ(sent.datagram, BuildRelaySave(units[0], typed, fx.codec));
 }
 
+// A relay server's change test comes first, as in the single Save: one the plan leaves as
+// it is gets nothing, even at an address no Save would now accept. A stored answer too
+// short for its family builds no datagram and is refused, not sent empty.
+TEST(CommissionPlan, WhatTheSingleSaveWouldNotSendIsNotPlanned) {
+    Fixture fx;
+    const Bytes broadcast = Unit(Family::Relay, 1, [](Bytes& r) { r[relay::IP + 3] = 255; });
+    const auto relay = Plan(Family::Relay, {broadcast}, {.dhcp = false}, fx.context);
+    EXPECT_TRUE(relay[0].unchanged);
+    EXPECT_TRUE(relay[0].problems.empty());
+
+    Bytes shortRecord = Unit(Family::Ub, 1);
+    shortRecord.resize(100);
+    const auto device = Plan(Family::Ub, {shortRecord}, {.port = "7001"}, fx.context);
+    ASSERT_FALSE(device[0].problems.empty());
+    EXPECT_EQ(device[0].problems[0].message.id, MSG_PLAN_RECORD_INCOMPLETE);
+    EXPECT_FALSE(device[0].unchanged);
+    EXPECT_TRUE(Refuses(device[0]));
+}
+
 } // namespace
 } // namespace orv
