@@ -312,17 +312,17 @@ NameExpansion ExpandNamePattern(std::string_view pattern, std::size_t n, std::st
 
 std::optional<CheckMessage> CheckTextFits(Family family, FieldId field, std::string_view text,
                                           const CTextCodec& codec) {
-    const FieldSpec* spec = FindField(family, field);
+    const FieldSpec* target = FindField(family, field);
     // What the code page cannot hold is the save's own refusal (MSG_TEXT_NOT_STORABLE).
-    if (!spec || spec->limit == 0 || !codec.CanEncode(text))
+    if (!target || target->limit == 0 || !codec.CanEncode(text))
         return std::nullopt;
     const std::size_t bytes = codec.Encode(text, std::numeric_limits<std::size_t>::max()).size();
-    if (bytes <= spec->limit)
+    if (bytes <= target->limit)
         return std::nullopt;
     return CheckMessage{MSG_PLAN_TEXT_TOO_LONG,
                         field,
                         {},
-                        {std::string(text), std::to_string(bytes), std::to_string(spec->limit)}};
+                        {std::string(text), std::to_string(bytes), std::to_string(target->limit)}};
 }
 
 std::vector<PlannedUnit> MakePlan(Family family, std::span<const Bytes> records, const PlanTemplate& plan,
