@@ -155,6 +155,21 @@ enum MessageId : int {
     MSG_NO_IPV4_ADAPTER = 272,
     // Answers the kernel dropped during a search (a full receive buffer).
     MSG_REPLIES_LOST = 280, // %1 how many, %2 family button text
+    // Commissioning: a plan for several units, refused or asked about before anything is sent;
+    // %1 is the field's name.
+    MSG_PLAN_PATTERN_UNKNOWN = 300,         // %2 the placeholder
+    MSG_PLAN_PATTERN_UNCLOSED = 301,        // %2 the placeholder
+    MSG_PLAN_TEXT_TOO_LONG = 302,           // %2 text, %3 its bytes, %4 the field's limit
+    MSG_PLAN_FIELD_NOT_IN_FAMILY = 303,     //
+    MSG_PLAN_FIELD_OFF_WHILE_DHCP = 304,    //
+    MSG_PLAN_FIELD_OFF_IN_SERVER = 305,     //
+    MSG_PLAN_VALUE_REFUSED = 306,           // %2 the value
+    MSG_PLAN_ADDRESS_BEYOND_END = 307,      // %2 first address, %3 step
+    MSG_PLAN_ADDRESS_DUPLICATE = 308,       // %2 address, %3 the other unit's MAC
+    MSG_PLAN_ADDRESS_USED_BY_UNIT = 309,    // %2 address
+    MSG_PLAN_ADDRESS_USED_BY_PC = 310,      // %2 address
+    MSG_PLAN_ADDRESS_OUTSIDE_ADAPTER = 311, // %2 address, %3 adapter address, %4 its mask
+    MSG_PLAN_RECORD_INCOMPLETE = 312,       // the stored answer is shorter than the family's
     // Addresses the device list flags: tooltip and accessible description of a row.
     MSG_ADDRESS_SHARED = 320,         // %1 address
     MSG_ADDRESS_IS_PC = 321,          // %1 address

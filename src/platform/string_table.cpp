@@ -274,6 +274,64 @@ constexpr StringEntry STRING_TABLE[] = {
     {MSG_ADDRESS_CONFLICTS, "%1 address conflicts", "주소 충돌 %1건"},
     {MSG_ONE_ADDRESS_CONFLICT, "1 address conflict", "주소 충돌 1건"},
     {STR_FLAGGED_ONLY, "Show flagged units only", "경고가 있는 장비만 보기"},
+    {MSG_PLAN_PATTERN_UNKNOWN,
+     "The %1 pattern holds %2, which is no placeholder. Use {n}, {n:02}, {mac} or {ip}, and write {{ or }} "
+     "for a brace. Nothing was sent.",
+     "%1 패턴의 %2은(는) 쓸 수 있는 자리 표시자가 아닙니다. {n}, {n:02}, {mac}, {ip} 중에서 쓰고, 중괄호 "
+     "자체는 {{ 또는 }}로 쓰세요. 아무것도 보내지 않았습니다."},
+    {MSG_PLAN_PATTERN_UNCLOSED,
+     "The %1 pattern opens a placeholder that is never closed: %2. Close it with }, or write {{ for a "
+     "brace. Nothing was sent.",
+     "%1 패턴에 닫히지 않은 자리 표시자가 있습니다: %2. }로 닫거나, 중괄호 자체는 {{로 쓰세요. 아무것도 "
+     "보내지 않았습니다."},
+    {MSG_PLAN_TEXT_TOO_LONG,
+     "%1 '%2' takes %3 bytes in the unit's code page, but the unit holds at most %4. Shorten it. Nothing "
+     "was sent.",
+     "%1 '%2'은(는) 장비의 코드 페이지로 %3바이트인데 장비는 최대 %4바이트까지 저장합니다. 줄여 주세요. "
+     "아무것도 보내지 않았습니다."},
+    {MSG_PLAN_FIELD_NOT_IN_FAMILY,
+     "These units have no %1 that can be set. Leave %1 as each unit has it. Nothing was sent.",
+     "이 장비들에는 설정할 수 있는 %1이(가) 없습니다. %1은(는) 장비마다 있는 그대로 두세요. 아무것도 보내지 "
+     "않았습니다."},
+    {MSG_PLAN_FIELD_OFF_WHILE_DHCP,
+     "%1 cannot be set while DHCP is on: the DHCP server gives it. Turn DHCP off, or leave %1 as each "
+     "unit has it. Nothing was sent.",
+     "DHCP가 켜져 있으면 DHCP 서버가 %1을(를) 정하므로 설정할 수 없습니다. DHCP를 끄거나 %1은(는) 장비마다 "
+     "있는 그대로 두세요. 아무것도 보내지 않았습니다."},
+    {MSG_PLAN_FIELD_OFF_IN_SERVER,
+     "%1 cannot be set for a unit in server mode. Choose client or standalone mode, or leave %1 as each "
+     "unit has it. Nothing was sent.",
+     "서버 모드인 장비에는 %1을(를) 설정할 수 없습니다. 클라이언트나 스탠드얼론 모드를 고르거나 %1은(는) "
+     "장비마다 있는 그대로 두세요. 아무것도 보내지 않았습니다."},
+    {MSG_PLAN_VALUE_REFUSED, "%1 cannot be %2. Correct it, then look at the plan again. Nothing was sent.",
+     "%1은(는) %2(으)로 할 수 없습니다. 고친 뒤 계획을 다시 확인하세요. 아무것도 보내지 않았습니다."},
+    {MSG_PLAN_ADDRESS_BEYOND_END,
+     "%1: counting from %2 in steps of %3 runs past 255.255.255.255 before this unit. Choose a lower first "
+     "address or a smaller step. Nothing was sent.",
+     "%1: %2부터 %3씩 늘리면 이 장비 전에 255.255.255.255를 넘습니다. 첫 주소를 낮추거나 간격을 줄이세요. "
+     "아무것도 보내지 않았습니다."},
+    {MSG_PLAN_ADDRESS_DUPLICATE,
+     "%1 %2 would be the address of more than one unit of the plan (also %3). Give the units a first "
+     "address and a step so that each gets its own.",
+     "%1 %2이(가) 계획의 여러 장비(%3 포함)에 주어집니다. 장비마다 다른 주소를 받도록 첫 주소와 간격을 "
+     "정하세요."},
+    {MSG_PLAN_ADDRESS_USED_BY_UNIT,
+     "%1 %2 is already the address of another listed unit that is not selected. Choose another first "
+     "address, or select that unit too.",
+     "%1 %2은(는) 선택하지 않은 다른 목록 장비가 이미 쓰는 주소입니다. 다른 첫 주소를 고르거나 그 장비도 "
+     "선택하세요."},
+    {MSG_PLAN_ADDRESS_USED_BY_PC, "%1 %2 is this PC's own address. Choose another first address.",
+     "%1 %2은(는) 이 PC의 주소입니다. 다른 첫 주소를 고르세요."},
+    {MSG_PLAN_ADDRESS_OUTSIDE_ADAPTER,
+     "%1 %2 is outside this PC's subnet (%3, mask %4): once the unit takes it, this PC cannot reach it "
+     "until it is on that network. Continue only if the unit is meant for another network.",
+     "%1 %2은(는) 이 PC의 서브넷(%3, 마스크 %4) 밖에 있어, 장비가 이 주소를 받으면 그 네트워크에 연결될 "
+     "때까지 이 PC가 장비에 닿을 수 없습니다. 장비를 다른 네트워크에 둘 때만 계속하세요."},
+    {MSG_PLAN_RECORD_INCOMPLETE,
+     "This unit's stored answer is incomplete, so no settings can be built for it. Search again, then "
+     "plan again. Nothing was sent.",
+     "이 장비의 저장된 응답이 불완전하여 설정을 만들 수 없습니다. 다시 검색한 뒤 계획을 다시 세우세요. "
+     "아무것도 보내지 않았습니다."},
 };
 
 } // namespace
