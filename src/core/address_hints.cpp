@@ -59,7 +59,7 @@ std::vector<std::uint8_t> AddressFlags(const std::vector<ListedAddress>& units, 
             flags[i] |= ADDRESS_SHARED;
         if (pcIp != 0 && u.ip == pcIp)
             flags[i] |= ADDRESS_IS_PC;
-        if (!u.dhcp && pcIp != 0 && pcMask != 0 && (u.ip & pcMask) != (pcIp & pcMask))
+        if (!u.dhcp && pcIp != 0 && pcMask != 0 && !InSubnet(u.ip, pcIp, pcMask))
             flags[i] |= ADDRESS_OUTSIDE_SUBNET;
     }
     return flags;

@@ -218,10 +218,6 @@ const PlannedUnit* SameAddress(const std::vector<PlannedUnit>& units, const Plan
     return nullptr;
 }
 
-bool InSubnet(std::uint32_t ip, std::uint32_t netIp, std::uint32_t netmask) {
-    return (ip & netmask) == (netIp & netmask);
-}
-
 std::vector<PlanProblem> AddressProblems(const AddressCheck& c, const PlannedUnit& unit) {
     std::vector<PlanProblem> out;
     if (unit.panel.dhcp)

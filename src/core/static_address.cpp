@@ -29,8 +29,12 @@ AddressFault StaticAddressFault(std::uint32_t ip, std::uint32_t netmask) {
     return AddressFault::None;
 }
 
+bool InSubnet(std::uint32_t ip, std::uint32_t netIp, std::uint32_t netmask) {
+    return (ip & netmask) == (netIp & netmask);
+}
+
 bool GatewayOutsideSubnet(std::uint32_t ip, std::uint32_t netmask, std::uint32_t gateway) {
-    return gateway != 0 && (ip & netmask) != (gateway & netmask);
+    return gateway != 0 && !InSubnet(gateway, ip, netmask);
 }
 
 } // namespace orv

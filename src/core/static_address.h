@@ -21,6 +21,9 @@ bool IsContiguousMask(std::uint32_t netmask);
 // octet most significant. Subnets of 31 and 32 bits have no network or broadcast address.
 AddressFault StaticAddressFault(std::uint32_t ip, std::uint32_t netmask);
 
+// Whether `ip` lies in the subnet of `netIp` and `netmask`.
+bool InSubnet(std::uint32_t ip, std::uint32_t netIp, std::uint32_t netmask);
+
 // A gateway that is given (not 0.0.0.0) but lies outside the subnet of address and mask.
 bool GatewayOutsideSubnet(std::uint32_t ip, std::uint32_t netmask, std::uint32_t gateway);
 
