@@ -51,7 +51,6 @@ public:
     // Brings the unit's row into view when it is shown.
     void ScrollToUnit(int unit);
     QTreeView* Widget() const { return m_list; }
-    const CDeviceListProxy& Rows() const { return *m_proxy; }
 
     // Orders the rows by a column (a click on its title does this too); column 0 ascending
     // is arrival order, the default. The selection stays on its units.

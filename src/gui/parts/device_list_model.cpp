@@ -43,8 +43,6 @@ QVariant CDeviceListModel::data(const QModelIndex& index, int role) const {
         const QString warnings = Warnings(row);
         return warnings.isEmpty() ? QVariant() : QVariant(warnings);
     }
-    case UNIT_ROLE:
-        return index.row();
     default:
         return {};
     }

@@ -26,9 +26,6 @@ class CTextCodec;
 class CDeviceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The unit's index in the engine's table (an int).
-    static constexpr int UNIT_ROLE = Qt::UserRole;
-
     CDeviceListModel(const CTextCodec& codec, QIcon warningIcon, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
