@@ -163,6 +163,35 @@ void ApplyTemplate(Family family, PlannedUnit& unit, const PlanTemplate& plan, c
         TypeName(family, unit, *plan.namePattern, codec);
 }
 
+// The order values are typed in: the switches, then what they gate, the name last.
+constexpr std::array TYPING_ORDER{FieldId::Dhcp,    FieldId::Mode,    FieldId::Ip,
+                                  FieldId::Netmask, FieldId::Gateway, FieldId::Relay1,
+                                  FieldId::Relay2,  FieldId::Port,    FieldId::Name};
+
+// One value of a written plan, typed as the template types its own.
+void TypeValue(Family family, PlannedUnit& unit, FieldId field, const std::string& value,
+               const CTextCodec& codec) {
+    if (field == FieldId::Name || field == FieldId::Relay1 || field == FieldId::Relay2)
+        TypeText(family, unit, field, value, codec);
+    else
+        Type(family, unit, field, value);
+}
+
+std::string PanelTextOf(const PanelValues& p, FieldId field) {
+    switch (field) {
+    case FieldId::Name:
+        return p.name.text;
+    case FieldId::Relay1:
+        return p.relay1.text;
+    case FieldId::Relay2:
+        return p.relay2.text;
+    case FieldId::Port:
+        return p.port.text;
+    default:
+        return {};
+    }
+}
+
 // ---- the single Save's checks and the changes ----------------------------------------------
 
 // The single Save's build, without its password prompt: the refusal or the bytes.
@@ -205,7 +234,6 @@ void RunSaveChecks(Family family, PlannedUnit& unit, const CTextCodec& codec) {
 // ---- addresses against each other, the list and this PC ------------------------------------
 
 struct AddressCheck {
-    const PlanTemplate& plan;
     const PlanContext& context;
     const std::vector<PlannedUnit>& units;
 };
@@ -218,7 +246,8 @@ const PlannedUnit* SameAddress(const std::vector<PlannedUnit>& units, const Plan
     return nullptr;
 }
 
-std::vector<PlanProblem> AddressProblems(const AddressCheck& c, const PlannedUnit& unit) {
+// `planned`: the plan gives the unit its address.
+std::vector<PlanProblem> AddressProblems(const AddressCheck& c, const PlannedUnit& unit, bool planned) {
     std::vector<PlanProblem> out;
     if (unit.panel.dhcp)
         return out;
@@ -226,7 +255,6 @@ std::vector<PlanProblem> AddressProblems(const AddressCheck& c, const PlannedUni
     const std::string text = AddressText(ip);
     // An address the plan gives is refused when it clashes; one left as the unit has it
     // already clashes, so it is only asked about.
-    const bool planned = c.plan.firstIp.has_value();
     const auto add = [&](PlanProblem::Kind kind, bool refuses, MessageId id,
                          std::vector<std::string> values) {
         out.push_back({kind, FieldId::Ip, refuses, CheckMessage{id, FieldId::Ip, {}, std::move(values)}});
@@ -261,17 +289,35 @@ std::vector<std::size_t> PlanOrderOf(Family family, std::span<const Bytes> recor
     return indexes;
 }
 
-PlannedUnit PlanOne(Family family, const Bytes& record, std::size_t listIndex, std::size_t n,
-                    const PlanTemplate& plan, const CTextCodec& codec) {
+PlannedUnit NewUnit(Family family, const Bytes& record, std::size_t listIndex, std::size_t n,
+                    const CTextCodec& codec) {
     PlannedUnit unit;
     unit.listIndex = listIndex;
     unit.n = n;
     unit.record = record;
     unit.mac = ShowField(family, *FindField(family, FieldId::Mac), record, RecordForm::Reply, codec);
     unit.panel = PanelFromRecord(family, record, codec);
+    return unit;
+}
+
+PlannedUnit PlanOne(Family family, const Bytes& record, std::size_t listIndex, std::size_t n,
+                    const PlanTemplate& plan, const CTextCodec& codec) {
+    PlannedUnit unit = NewUnit(family, record, listIndex, n, codec);
     ApplyTemplate(family, unit, plan, codec);
     RunSaveChecks(family, unit, codec);
     return unit;
+}
+
+// Against each other only once every address is planned.
+template <typename Planned>
+void AddAddressProblems(std::vector<PlannedUnit>& units, const PlanContext& context, Planned planned) {
+    const AddressCheck check{context, units};
+    std::vector<std::vector<PlanProblem>> found;
+    found.reserve(units.size());
+    for (std::size_t k = 0; k < units.size(); ++k)
+        found.push_back(AddressProblems(check, units[k], planned(k)));
+    for (std::size_t k = 0; k < units.size(); ++k)
+        units[k].problems.insert(units[k].problems.end(), found[k].begin(), found[k].end());
 }
 
 } // namespace
@@ -328,15 +374,71 @@ std::vector<PlannedUnit> MakePlan(Family family, std::span<const Bytes> records,
     const std::vector<std::size_t> order = PlanOrderOf(family, records, plan.order);
     for (std::size_t k = 0; k < order.size(); ++k)
         units.push_back(PlanOne(family, records[order[k]], order[k], k + 1, plan, context.codec));
-    // Against each other only once every address is planned.
-    const AddressCheck check{plan, context, units};
-    std::vector<std::vector<PlanProblem>> found;
-    found.reserve(units.size());
-    for (const PlannedUnit& unit : units)
-        found.push_back(AddressProblems(check, unit));
-    for (std::size_t k = 0; k < units.size(); ++k)
-        units[k].problems.insert(units[k].problems.end(), found[k].begin(), found[k].end());
+    AddAddressProblems(units, context, [&](std::size_t) { return plan.firstIp.has_value(); });
     return units;
+}
+
+std::vector<PlannedUnit> MakeUnitPlan(Family family, std::span<const UnitValues> entries,
+                                      const PlanContext& context) {
+    std::vector<PlannedUnit> units;
+    units.reserve(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        PlannedUnit unit = NewUnit(family, entries[k].record, k, k + 1, context.codec);
+        // The switches first, the rest in the order a template types them.
+        for (const FieldId field : TYPING_ORDER)
+            for (const auto& [id, value] : entries[k].values)
+                if (id == field)
+                    TypeValue(family, unit, field, value, context.codec);
+        for (const auto& [id, value] : entries[k].values)
+            if (std::ranges::find(TYPING_ORDER, id) == TYPING_ORDER.end())
+                unit.problems.push_back(Refusal(PlanProblem::Kind::FieldRefused,
+                                                CheckMessage{MSG_PLAN_FIELD_NOT_IN_FAMILY, id, {}, {}}));
+        RunSaveChecks(family, unit, context.codec);
+        units.push_back(std::move(unit));
+    }
+    AddAddressProblems(units, context, [&](std::size_t k) {
+        return std::ranges::any_of(entries[k].values, [](const auto& v) { return v.first == FieldId::Ip; });
+    });
+    return units;
+}
+
+std::vector<std::pair<FieldId, std::string>> PlannedValues(Family family, const PlanTemplate& plan,
+                                                           const PlannedUnit& unit) {
+    const PanelValues& p = unit.panel;
+    const bool given[] = {plan.dhcp.has_value(),    plan.mode.has_value(),    plan.firstIp.has_value(),
+                          plan.netmask.has_value(), plan.gateway.has_value(), plan.relay1.has_value(),
+                          plan.relay2.has_value(),  plan.port.has_value(),    plan.namePattern.has_value()};
+    std::vector<std::pair<FieldId, std::string>> out;
+    for (std::size_t i = 0; i < TYPING_ORDER.size(); ++i) {
+        const FieldId field = TYPING_ORDER[i];
+        if (!given[i] || !FindField(family, field))
+            continue;
+        switch (field) {
+        case FieldId::Dhcp:
+            out.emplace_back(field, p.dhcp ? "1" : "0");
+            break;
+        case FieldId::Mode: {
+            const auto checked = std::ranges::find(p.modeChecked, true);
+            out.emplace_back(field, ModeText(static_cast<std::uint8_t>(checked - p.modeChecked.begin())));
+            break;
+        }
+        case FieldId::Ip:
+        case FieldId::Netmask:
+        case FieldId::Gateway: {
+            // With DHCP on the server gives the addresses: the plan leaves them to it.
+            if (p.dhcp)
+                continue;
+            const std::uint32_t v = field == FieldId::Ip        ? p.ip
+                                    : field == FieldId::Netmask ? p.netmask
+                                                                : p.gateway;
+            out.emplace_back(field, AddressText(v));
+            break;
+        }
+        default:
+            out.emplace_back(field, PanelTextOf(p, field));
+        }
+    }
+    return out;
 }
 
 bool Refuses(const PlannedUnit& unit) {

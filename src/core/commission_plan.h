@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -109,6 +110,24 @@ std::optional<CheckMessage> CheckTextFits(Family family, FieldId field, std::str
 // One planned unit per stored record (given in list order), in the plan's order.
 std::vector<PlannedUnit> MakePlan(Family family, std::span<const Bytes> records, const PlanTemplate& plan,
                                   const PlanContext& context);
+
+// One unit of a plan written out (a plan file): its stored record and the values it
+// should get, each as `orvanta set` takes it (a name literal, no placeholders). Fields
+// not given stay as the unit has them.
+struct UnitValues {
+    Bytes record;
+    std::vector<std::pair<FieldId, std::string>> values;
+};
+// One planned unit per entry, in the order given ({n} is its position), with the same
+// typing, checks and address problems as MakePlan; an address is "planned" (a clash
+// refuses) when the entry gives it.
+std::vector<PlannedUnit> MakeUnitPlan(Family family, std::span<const UnitValues> units,
+                                      const PlanContext& context);
+
+// The fields a template sets in the family, in typing order, with the values the planned
+// unit gets, each as `orvanta show` prints it: what a plan file says of the unit.
+std::vector<std::pair<FieldId, std::string>> PlannedValues(Family family, const PlanTemplate& plan,
+                                                           const PlannedUnit& unit);
 
 // True when a problem of the unit refuses Apply.
 bool Refuses(const PlannedUnit& unit);

@@ -170,6 +170,9 @@ enum MessageId : int {
     MSG_PLAN_ADDRESS_USED_BY_PC = 310,      // %2 address
     MSG_PLAN_ADDRESS_OUTSIDE_ADAPTER = 311, // %2 address, %3 adapter address, %4 its mask
     MSG_PLAN_RECORD_INCOMPLETE = 312,       // the stored answer is shorter than the family's
+    STR_LOG_UNCHANGED = 313,                // results of a commissioning's units that got nothing
+    STR_LOG_WRONG_PASSWORD = 314,
+    STR_LOG_CANCELLED = 315,
     // Addresses the device list flags: tooltip and accessible description of a row.
     MSG_ADDRESS_SHARED = 320,         // %1 address
     MSG_ADDRESS_IS_PC = 321,          // %1 address

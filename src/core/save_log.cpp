@@ -9,8 +9,9 @@ namespace orv {
 namespace {
 
 constexpr std::array<std::string_view, 2> EVENT_NAMES = {"save", "password"};
-constexpr std::array<std::string_view, 6> RESULT_NAMES = {"confirmed",      "no-answer",     "not-taken",
-                                                          "family-changed", "window-closed", "another-save"};
+constexpr std::array<std::string_view, 9> RESULT_NAMES = {"confirmed",      "no-answer",      "not-taken",
+                                                          "family-changed", "window-closed",  "another-save",
+                                                          "unchanged",      "wrong-password", "cancelled"};
 
 template <typename E, std::size_t N>
 std::optional<E> FromName(const std::array<std::string_view, N>& names, std::string_view name) {

@@ -23,6 +23,10 @@ enum class SaveLogResult {
     FamilyChanged, // the user turned to another family before it answered
     WindowClosed,  // the window was closed before it answered
     AnotherSave,   // another save to the family was sent before it answered
+    // A unit of a commissioning that got nothing:
+    Unchanged,     // it already reported the planned values
+    WrongPassword, // the password given for the batch does not open it
+    Cancelled,     // the batch was cancelled before its turn
 };
 
 struct SaveLogEntry {
@@ -37,7 +41,7 @@ struct SaveLogEntry {
 };
 
 // The names the line uses: "save", "password"; "confirmed", "no-answer", "not-taken",
-// "family-changed", "window-closed", "another-save".
+// "family-changed", "window-closed", "another-save", "unchanged", "wrong-password", "cancelled".
 std::string_view SaveLogEventName(SaveLogEvent event);
 std::string_view SaveLogResultName(SaveLogResult result);
 std::optional<SaveLogEvent> SaveLogEventFromName(std::string_view name);

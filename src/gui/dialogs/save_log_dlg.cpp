@@ -42,6 +42,12 @@ QString ResultText(const SaveLogEntry& e) {
         return LoadString(STR_LOG_WINDOW_CLOSED);
     case SaveLogResult::AnotherSave:
         return LoadString(STR_LOG_ANOTHER_SAVE);
+    case SaveLogResult::Unchanged:
+        return LoadString(STR_LOG_UNCHANGED);
+    case SaveLogResult::WrongPassword:
+        return LoadString(STR_LOG_WRONG_PASSWORD);
+    case SaveLogResult::Cancelled:
+        return LoadString(STR_LOG_CANCELLED);
     }
     return {};
 }
