@@ -26,6 +26,8 @@ constexpr Entry TEXTS[] = {
      "  show MAC        one unit's settings\n"
      "  set MAC FIELD=VALUE...   change a unit's settings, then check that it took them\n"
      "  passwd MAC      change a device's password\n"
+     "  plan --family F [VALUES]   a plan of addresses and names for a family's units\n"
+     "  apply PLAN      send a plan to its units, then check that each took it\n"
      "\n"
      "  orvanta COMMAND --help   options of a command\n"
      "  orvanta --version\n"
@@ -44,6 +46,8 @@ constexpr Entry TEXTS[] = {
      "  show MAC        장비 하나의 설정\n"
      "  set MAC 필드=값...   장비 설정을 바꾸고 적용되었는지 확인\n"
      "  passwd MAC      장비 비밀번호 변경\n"
+     "  plan --family 종류 [값]   한 종류 장비들의 주소와 이름 계획\n"
+     "  apply 계획      계획을 장비들에 보내고 각 장비가 받았는지 확인\n"
      "\n"
      "  orvanta 명령 --help   명령의 옵션\n"
      "  orvanta --version\n"
@@ -289,6 +293,165 @@ constexpr Entry TEXTS[] = {
      "응답 %1개(--family %2, 어댑터 %3)를 잃었습니다. 이 PC의 수신 버퍼가 가득 차서 목록에 빠진 장비가 "
      "있을 수 있습니다. 다시 검색하거나 net.core.rmem_max 를 늘리세요 (예: sysctl -w "
      "net.core.rmem_max=4194304)."},
+    {Text::HelpPlan,
+     "Usage: orvanta plan --family FAMILY [VALUES] [OPTIONS]\n"
+     "Searches the family's units and writes the plan the window's \"Configure selected\n"
+     "units\" would make for all of them: one row per unit, its mac, family, adapter and\n"
+     "the values it gets, under the names 'orvanta show' prints. Review or edit it, then\n"
+     "give it to 'orvanta apply'. Problems go to standard error; a plan a single save\n"
+     "would refuse is not written (exit 3), warnings are written with it.\n"
+     "\n"
+     "  --first-ip ADDRESS the first unit's address; the others follow by --step\n"
+     "  --step N           between two units' addresses (default 1)\n"
+     "  --order list|mac   the units in the order they answered, or by MAC (default list)\n"
+     "  --netmask, --gateway ADDRESS, --dhcp 0|1, --relay ADDRESS (relay1), --port N,\n"
+     "  --mode client|standalone|server, --relay2 ADDRESS (ub2)\n"
+     "  --name PATTERN     {n} the unit's number, {n:02} zero-padded, {mac}, {ip}\n"
+     "  --format csv|json  the plan's format (default csv)\n"
+     "  --adapter, --wait, --retries as for list\n"
+     "A value not given stays as each unit has it.\n",
+     "사용법: orvanta plan --family 종류 [값] [옵션]\n"
+     "이 종류의 장비를 검색해, 창의 \"선택한 장비 설정\"이 모든 장비에 대해 만들 계획을\n"
+     "출력합니다: 장비마다 한 줄, mac, family, adapter 와 받을 값 ('orvanta show' 의\n"
+     "필드 이름). 검토하거나 고친 뒤 'orvanta apply' 에 주세요. 문제는 표준 오류로\n"
+     "출력합니다. 한 대씩 저장할 때 거부될 계획은 쓰지 않고 (종료 상태 3), 경고는\n"
+     "계획과 함께 씁니다.\n"
+     "\n"
+     "  --first-ip 주소    첫 장비의 주소. 나머지는 --step 간격으로 이어짐\n"
+     "  --step N           장비 사이의 주소 간격 (기본 1)\n"
+     "  --order list|mac   응답한 순서 또는 MAC 순서 (기본 list)\n"
+     "  --netmask, --gateway 주소, --dhcp 0|1, --relay 주소 (relay1), --port N,\n"
+     "  --mode client|standalone|server, --relay2 주소 (ub2)\n"
+     "  --name 패턴        {n} 장비 번호, {n:02} 0으로 채운 번호, {mac}, {ip}\n"
+     "  --format csv|json  계획 형식 (기본 csv)\n"
+     "  --adapter, --wait, --retries 는 list와 같음\n"
+     "주지 않은 값은 장비마다 지금 값 그대로 둡니다.\n"},
+    {Text::HelpApply,
+     "Usage: orvanta apply PLAN [OPTIONS]\n"
+     "Sends each unit of the plan (a file from 'orvanta plan', CSV or JSON, or - for\n"
+     "standard input) its values, one after another, then searches until each one\n"
+     "reports them. Every row is checked first: a MAC not found (exit 2), a MAC that\n"
+     "answers more than once, a value a single save would refuse or two units on one\n"
+     "address (exit 3) sends nothing, and every problem is printed. A unit that already\n"
+     "has its values is unchanged and gets nothing; so does a device the password does\n"
+     "not open. Prints per unit its MAC, its changes and its state; exit 0 when every\n"
+     "unit is confirmed or unchanged, 4 when some are not.\n"
+     "\n"
+     "  --skip-missing     send to the units found; report the rows not found\n"
+     "  --force            apply despite warnings (an address outside this PC's subnet,\n"
+     "                     a gateway outside the unit's subnet)\n"
+     "  --dry-run          print each unit's changes and its datagram as hex (passwords\n"
+     "                     as **), send nothing\n"
+     "  --password-stdin   read the devices' password (one for all) from standard input\n"
+     "  --confirm-wait MS  how long the units may take to report what was sent, after\n"
+     "                     the last send (default 5000)\n"
+     "  --format table|csv|json  the result (default table)\n"
+     "  --family           the family of rows without a family column\n"
+     "  --adapter, --wait, --retries as for list\n",
+     "사용법: orvanta apply 계획 [옵션]\n"
+     "계획('orvanta plan' 이 쓴 CSV 또는 JSON 파일, 표준 입력이면 -)의 장비마다 값을\n"
+     "차례로 보내고, 각 장비가 그 값을 보고할 때까지 검색합니다. 먼저 모든 줄을\n"
+     "검사합니다: 찾지 못한 MAC (종료 상태 2), 두 번 이상 응답한 MAC, 한 대씩 저장할 때\n"
+     "거부될 값, 같은 주소의 두 장비 (종료 상태 3) 가 있으면 아무것도 보내지 않고 모든\n"
+     "문제를 출력합니다. 이미 그 값을 가진 장비는 '변경 없음'으로 아무것도 받지 않고,\n"
+     "비밀번호가 맞지 않는 장비도 받지 않습니다. 장비마다 MAC, 변경, 상태를 출력합니다.\n"
+     "모두 확인되었거나 변경 없음이면 종료 상태 0, 아니면 4.\n"
+     "\n"
+     "  --skip-missing     찾은 장비에만 보내고, 찾지 못한 줄을 알림\n"
+     "  --force            경고가 있어도 적용 (이 PC 서브넷 밖의 주소, 장비 서브넷 밖의\n"
+     "                     게이트웨이)\n"
+     "  --dry-run          장비마다 변경과 데이터그램을 16진수로 출력 (비밀번호는 **),\n"
+     "                     보내지 않음\n"
+     "  --password-stdin   장비 비밀번호(모두 같은 하나)를 표준 입력에서 읽음\n"
+     "  --confirm-wait MS  마지막으로 보낸 뒤 장비가 보낸 값을 알려 올 때까지 기다리는\n"
+     "                     시간 (기본 5000)\n"
+     "  --format table|csv|json  결과 형식 (기본 table)\n"
+     "  --family           family 열이 없는 줄의 장비 종류\n"
+     "  --adapter, --wait, --retries 는 list와 같음\n"},
+    {Text::PlanFileError, "%1: %2", "%1: %2"},
+    {Text::PlanUnknownColumn,
+     "unknown column '%1'. A plan has mac, family, adapter and field names as 'orvanta show' prints "
+     "them (ip, netmask, gateway, dhcp, name, relay1, relay2, port, mode, ...).",
+     "알 수 없는 열 '%1'. 계획의 열은 mac, family, adapter 와 'orvanta show' 가 출력하는 필드 이름 "
+     "(ip, netmask, gateway, dhcp, name, relay1, relay2, port, mode, ...) 입니다."},
+    {Text::PlanColumnTwice, "column '%1' appears twice; keep one.",
+     "열 '%1'이(가) 두 번 있습니다. 하나만 두세요."},
+    {Text::PlanNoMacColumn, "the plan has no 'mac' column: each row names its unit by MAC.",
+     "계획에 'mac' 열이 없습니다. 줄마다 장비를 MAC으로 지정하세요."},
+    {Text::PlanNoMac, "row %1 has no MAC address: give each unit's MAC.",
+     "%1번째 줄에 MAC 주소가 없습니다. 장비마다 MAC을 주세요."},
+    {Text::PlanBadMac, "row %1: '%2' is not a MAC address; write it as 00:1a:2b:3c:4d:5e.",
+     "%1번째 줄: '%2'은(는) MAC 주소가 아닙니다. 00:1a:2b:3c:4d:5e 형식으로 쓰세요."},
+    {Text::PlanBadFamily, "row %1: '%2' is not a family; write relay, ub, ub2 or ub3.",
+     "%1번째 줄: '%2'은(는) 장비 종류가 아닙니다. relay, ub, ub2, ub3 중 하나로 쓰세요."},
+    {Text::PlanMacTwice, "MAC %1 is in more than one row; keep one row per unit.",
+     "MAC %1이(가) 여러 줄에 있습니다. 장비마다 한 줄만 두세요."},
+    {Text::PlanCellCount, "line %1 has %2 cells, the header %3; put a cell with a comma in double quotes.",
+     "%1번째 줄의 칸은 %2개, 머리글은 %3개입니다. 쉼표가 든 칸은 큰따옴표로 묶으세요."},
+    {Text::PlanUnclosedQuote, "the quote opened on line %1 is never closed; close it with \".",
+     "%1번째 줄에서 연 따옴표가 닫히지 않았습니다. \" 로 닫으세요."},
+    {Text::PlanBadJson, "not valid JSON (%1); write an array of objects, one per unit.",
+     "올바른 JSON이 아닙니다(%1). 장비마다 객체 하나씩, 객체의 배열로 쓰세요."},
+    {Text::PlanNotObjects, "entry %1 is not an object; write an array of objects, one per unit.",
+     "%1번째 항목이 객체가 아닙니다. 장비마다 객체 하나씩, 객체의 배열로 쓰세요."},
+    {Text::PlanBadValue, "entry %1: %2 must be a string, a number or true/false.",
+     "%1번째 항목: %2 은(는) 문자열, 숫자 또는 true/false 여야 합니다."},
+    {Text::PlanEmpty, "the plan has no rows. Write one with 'orvanta plan'.",
+     "계획에 줄이 없습니다. 'orvanta plan' 으로 만드세요."},
+    {Text::PlanNeedsFamily, "orvanta %1 works on one family: give --family relay, ub, ub2 or ub3.",
+     "orvanta %1 은(는) 한 장비 종류에만 씁니다. --family relay, ub, ub2, ub3 중 하나를 주세요."},
+    {Text::PlanNothingGiven,
+     "give at least one value to plan: --first-ip, --netmask, --gateway, --dhcp, --relay, --port, --mode, "
+     "--relay2 or --name.",
+     "계획할 값을 하나 이상 주세요: --first-ip, --netmask, --gateway, --dhcp, --relay, --port, --mode, "
+     "--relay2, --name."},
+    {Text::ProblemLine, "%1: %2", "%1: %2"},
+    {Text::WarningLine, "%1: warning: %2", "%1: 경고: %2"},
+    {Text::PlanRefused,
+     "%1 of %2 units cannot get this plan, so no plan was written. Change the values and run again.",
+     "장비 %2대 중 %1대가 이 계획을 받을 수 없어 계획을 쓰지 않았습니다. 값을 바꿔 다시 실행하세요."},
+    {Text::ApplyRefused, "Nothing was sent: %1 of %2 rows have a problem. Correct the plan and run again.",
+     "아무것도 보내지 않았습니다: %2줄 중 %1줄에 문제가 있습니다. 계획을 고쳐 다시 실행하세요."},
+    {Text::ApplyNeedsPlan,
+     "orvanta apply needs the plan: a file from 'orvanta plan', or - for standard input.",
+     "orvanta apply 에는 계획이 필요합니다: 'orvanta plan' 이 쓴 파일, 또는 표준 입력이면 -."},
+    {Text::ApplyStdinTwice,
+     "the plan and the password cannot both come from standard input: give the plan as a file.",
+     "계획과 비밀번호를 모두 표준 입력에서 읽을 수는 없습니다. 계획을 파일로 주세요."},
+    {Text::ApplyNoFamily, "row %1 names no family: add a family column, or give --family.",
+     "%1번째 줄에 장비 종류가 없습니다. family 열을 넣거나 --family 를 주세요."},
+    {Text::ApplyMacNotFound, "no unit with this MAC answered (family %2; adapters: %3).",
+     "이 MAC의 장비가 응답하지 않았습니다 (종류 %2, 어댑터: %3)."},
+    {Text::ApplySkipMissing,
+     "Nothing was sent. Check the MACs and the adapter, or add --skip-missing to send to the units found.",
+     "아무것도 보내지 않았습니다. MAC과 어댑터를 확인하거나, 찾은 장비에만 보내려면 --skip-missing 을 "
+     "붙이세요."},
+    {Text::ApplySkipped, "%1: not found, skipped.", "%1: 찾지 못해 건너뜁니다."},
+    {Text::ApplySeveral,
+     "answered %2 times, as more than one unit; name its adapter in the plan's adapter column, or power "
+     "off the unit that shares its MAC.",
+     "%2번 응답했습니다. 장비가 둘 이상입니다. 계획의 adapter 열에 어댑터를 쓰거나, MAC이 같은 다른 "
+     "장비의 전원을 끄세요."},
+    {Text::ApplyUnchanged, "%1: unchanged, nothing to send.", "%1: 변경 없음, 보낼 것이 없습니다."},
+    {Text::ApplyWrongPassword, "%1: the password does not open this unit; it gets nothing.",
+     "%1: 이 장비의 비밀번호가 아닙니다. 아무것도 보내지 않습니다."},
+    {Text::ApplyUnitChanges, "%1: %2", "%1: %2"},
+    {Text::ApplySending, "Sending to %1 units, then confirming (up to %2 s after the last)...",
+     "장비 %1대에 보내고 확인합니다 (마지막으로 보낸 뒤 최대 %2초)..."},
+    {Text::ApplySummary, "%1 confirmed, %2 unchanged, %3 not confirmed.",
+     "확인 %1, 변경 없음 %2, 확인 안 됨 %3."},
+    {Text::SaveLogNotWritten, "the save log could not be written (%1); the units' results are printed above.",
+     "저장 기록을 쓰지 못했습니다(%1). 장비별 결과는 위에 출력했습니다."},
+    {Text::ColumnMac, "MAC", "MAC"},
+    {Text::ColumnState, "STATE", "상태"},
+    {Text::ColumnChanges, "CHANGES", "변경"},
+    {Text::StateWaiting, "waiting", "대기"},
+    {Text::StateSent, "sent", "보냄"},
+    {Text::StateConfirmed, "confirmed", "확인됨"},
+    {Text::StateNotConfirmed, "not confirmed", "확인 안 됨"},
+    {Text::StateWrongPassword, "wrong password", "비밀번호 틀림"},
+    {Text::StateUnchanged, "unchanged", "변경 없음"},
+    {Text::StateNotSent, "not sent", "보내지 않음"},
 };
 
 } // namespace

@@ -74,6 +74,52 @@ enum class Text {
     FromFileSilent,     // %1 seconds
     FromFileCannotRead, // %1 the system's reason
     RepliesLost,        // %1 how many, %2 family, %3 adapter
+    // plan and apply
+    HelpPlan,
+    HelpApply,
+    PlanFileError,      // %1 file, %2 reason
+    PlanUnknownColumn,  // %1 column
+    PlanColumnTwice,    // %1 column
+    PlanNoMacColumn,    //
+    PlanNoMac,          // %1 row
+    PlanBadMac,         // %1 row, %2 text
+    PlanBadFamily,      // %1 row, %2 text
+    PlanMacTwice,       // %1 MAC
+    PlanCellCount,      // %1 line, %2 cells, %3 header cells
+    PlanUnclosedQuote,  // %1 line
+    PlanBadJson,        // %1 the parser's reason
+    PlanNotObjects,     // %1 entry
+    PlanBadValue,       // %1 entry, %2 column
+    PlanEmpty,          //
+    PlanNeedsFamily,    // %1 command
+    PlanNothingGiven,   //
+    ProblemLine,        // %1 MAC, %2 message
+    WarningLine,        // %1 MAC, %2 message
+    PlanRefused,        // %1 units with a problem, %2 units
+    ApplyRefused,       // %1 units with a problem, %2 units
+    ApplyNeedsPlan,     //
+    ApplyStdinTwice,    //
+    ApplyNoFamily,      // %1 row
+    ApplyMacNotFound,   // %1 MAC, %2 family, %3 adapters
+    ApplySkipMissing,   // (follows ApplyMacNotFound)
+    ApplySkipped,       // %1 MAC
+    ApplySeveral,       // %1 MAC, %2 answers
+    ApplyUnchanged,     // %1 MAC
+    ApplyWrongPassword, // %1 MAC
+    ApplyUnitChanges,   // %1 MAC, %2 changes
+    ApplySending,       // %1 units, %2 seconds
+    ApplySummary,       // %1 confirmed, %2 unchanged, %3 not confirmed
+    SaveLogNotWritten,  // %1 reason
+    ColumnMac,
+    ColumnState,
+    ColumnChanges,
+    StateWaiting,
+    StateSent,
+    StateConfirmed,
+    StateNotConfirmed,
+    StateWrongPassword,
+    StateUnchanged,
+    StateNotSent,
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order by the

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/cli_texts.h"
+#include "cli/command_support.h"
 #include "cli/discovery.h"
 #include "cli/output.h"
 #include "cli/secrets.h"
@@ -36,8 +37,6 @@
 
 namespace orv::cli {
 
-namespace {
-
 void Error(const std::string& text) {
     std::cerr << "orvanta: " << text << '\n';
 }
@@ -50,7 +49,7 @@ const CTextCodec& Codec() {
     return codec;
 }
 
-std::string Message(MessageId id, const std::vector<std::string>& args = {}) {
+std::string Message(MessageId id, const std::vector<std::string>& args) {
     QString text = LoadString(id);
     for (const std::string& a : args)
         text = text.arg(QString::fromStdString(a));
@@ -78,11 +77,15 @@ std::string UnitMac(const FoundUnit& u) {
     return MacText(std::span(u.record).subspan(Info(u.family).macOffset, 6), true);
 }
 
+namespace {
+
 UnitFields RowOf(const FoundUnit& u) {
     UnitFields row = UnitFieldsOf(u.family, u.record, u.index, Codec());
     row.push_back({"adapter", u.adapter});
     return row;
 }
+
+} // namespace
 
 // The engines for the adapters of the options, bound; nullptr after printing why not.
 std::unique_ptr<CDiscovery> Prepare(const Options& o, int& exitCode) {
@@ -109,6 +112,8 @@ std::unique_ptr<CDiscovery> Prepare(const Options& o, int& exitCode) {
     }
     return discovery;
 }
+
+namespace {
 
 std::string ProductNameOf(Family f) {
     const ProductName& n = PRODUCT_NAMES[Index(f)];
@@ -201,6 +206,8 @@ const FoundUnit* OneUnit(const Options& o, const std::vector<FoundUnit>& answers
     return &first;
 }
 
+} // namespace
+
 // %1 the field's name when the message names one, then the code page, then the values.
 std::vector<std::string> CheckArguments(const CheckMessage& m) {
     std::vector<std::string> args;
@@ -218,6 +225,8 @@ std::vector<std::string> CheckArguments(const CheckMessage& m) {
 void ShowCheck(const CheckMessage& m) {
     Error(Message(m.id, CheckArguments(m)));
 }
+
+namespace {
 
 // The window asks before it sends a static gateway outside its subnet; here --force says yes.
 bool GatewayAllowed(const Options& o, const std::optional<CheckMessage>& question) {
@@ -292,12 +301,14 @@ constexpr std::size_t FROM_FILE_LIMIT = std::size_t{1024} * 1024;
 // How long a pipe or terminal named with --from may stay silent.
 constexpr int FROM_FILE_SILENCE_S = 10;
 
+} // namespace
+
 // The bytes of `path`, at most FROM_FILE_LIMIT; nullopt after printing why not. A named pipe,
 // a terminal or /dev/stdin is read too (the writer may come later), but never without end:
 // nothing for FROM_FILE_SILENCE_S seconds, or more than the limit, is refused.
-std::optional<QByteArray> ReadCapped(const std::string& path) {
+std::optional<QByteArray> ReadCapped(const std::string& path, Text frame) {
     const auto refuse = [&](const std::string& why) {
-        Error(Tr(Text::FromFileError, {path, why}));
+        Error(Tr(frame, {path, why}));
         return std::nullopt;
     };
     // O_NONBLOCK: opening a named pipe waits for no writer.
@@ -340,6 +351,8 @@ std::optional<QByteArray> ReadCapped(const std::string& path) {
         return refuse(Tr(Text::FromFileCannotRead, {std::strerror(error)}));
     return bytes;
 }
+
+namespace {
 
 std::optional<std::vector<FieldChange>> ReadFromFile(const std::string& path) {
     const auto bytes = ReadCapped(path);

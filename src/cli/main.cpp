@@ -3,6 +3,7 @@
 // it runs over SSH on a machine without a display.
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "cli/commission.h"
 #include "cli/options.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
@@ -18,6 +19,8 @@ orv::cli::Text HelpOf(const std::string& command) {
            : command == "show"   ? Text::HelpShow
            : command == "set"    ? Text::HelpSet
            : command == "passwd" ? Text::HelpPasswd
+           : command == "plan"   ? Text::HelpPlan
+           : command == "apply"  ? Text::HelpApply
                                  : Text::Usage;
 }
 
@@ -68,5 +71,9 @@ int main(int argc, char** argv) {
         return RunShow(o);
     if (o.command == "set")
         return RunSet(o);
+    if (o.command == "plan")
+        return RunPlan(o);
+    if (o.command == "apply")
+        return RunApply(o);
     return RunPasswd(o);
 }

@@ -11,7 +11,7 @@ namespace orv::cli {
 
 namespace {
 
-enum OptionUse : unsigned { LIST = 1, SHOW = 2, SET = 4, PASSWD = 8, ANY = 15 };
+enum OptionUse : unsigned { LIST = 1, SHOW = 2, SET = 4, PASSWD = 8, PLAN = 16, APPLY = 32, ANY = 63 };
 
 struct OptionSpec {
     std::string_view name;
@@ -19,16 +19,28 @@ struct OptionSpec {
     unsigned commands;
 };
 
-constexpr std::array<OptionSpec, 13> OPTIONS = {{
+constexpr std::array<OptionSpec, 25> OPTIONS = {{
     {"--family", true, ANY},
     {"--adapter", true, ANY},
     {"--wait", true, ANY},
     {"--retries", true, ANY},
-    {"--format", true, LIST | SHOW},
-    {"--dry-run", false, SET | PASSWD},
-    {"--force", false, SET | PASSWD},
-    {"--confirm-wait", true, SET | PASSWD},
-    {"--password-stdin", false, SET | PASSWD},
+    {"--format", true, LIST | SHOW | PLAN | APPLY},
+    {"--dry-run", false, SET | PASSWD | APPLY},
+    {"--force", false, SET | PASSWD | APPLY},
+    {"--confirm-wait", true, SET | PASSWD | APPLY},
+    {"--password-stdin", false, SET | PASSWD | APPLY},
+    {"--skip-missing", false, APPLY},
+    {"--first-ip", true, PLAN},
+    {"--step", true, PLAN},
+    {"--order", true, PLAN},
+    {"--netmask", true, PLAN},
+    {"--gateway", true, PLAN},
+    {"--dhcp", true, PLAN},
+    {"--relay", true, PLAN},
+    {"--port", true, PLAN},
+    {"--mode", true, PLAN},
+    {"--relay2", true, PLAN},
+    {"--name", true, PLAN},
     {"--from", true, SET},
     {"--help", false, ANY},
     {"-h", false, ANY},
@@ -44,6 +56,10 @@ unsigned CommandBit(std::string_view command) {
         return SET;
     if (command == "passwd")
         return PASSWD;
+    if (command == "plan")
+        return PLAN;
+    if (command == "apply")
+        return APPLY;
     return 0;
 }
 
@@ -54,6 +70,8 @@ std::optional<int> Number(std::string_view v, int min, int max) {
         return std::nullopt;
     return n;
 }
+
+const OptionSpec* KnownOption(const std::string& name, const std::string& command);
 
 // Takes one option's value into `o`; the message when the value is not one it takes.
 std::optional<std::string> TakeOption(Options& o, const std::string& name, const std::string& value) {
@@ -89,10 +107,15 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
         if (f == FORMATS.end())
             return bad("table, json or csv");
         o.format = f->second;
+        o.formatGiven = true;
     } else if (name == "--from") {
         o.fromFile = value;
+    } else if (KnownOption(name, "plan") && !KnownOption(name, "list")) {
+        // The plan's values: the plan command judges them, as it knows the family.
+        o.planValues.emplace_back(name.substr(2), value);
     } else {
         // The switches.
+        o.skipMissing |= name == "--skip-missing";
         o.dryRun |= name == "--dry-run";
         o.force |= name == "--force";
         o.passwordStdin |= name == "--password-stdin";

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::cli {
@@ -21,7 +22,7 @@ enum ExitCode : int {
 enum class Format { Table, Json, Csv };
 
 struct Options {
-    std::string command; // list, show, set, passwd; empty for --help / --version alone
+    std::string command; // list, show, set, passwd, plan, apply; empty for --help / --version alone
     std::vector<std::string> arguments;
     std::vector<Family> families{ALL_FAMILIES.begin(), ALL_FAMILIES.end()};
     std::string adapter; // empty: the window's, else all
@@ -35,6 +36,12 @@ struct Options {
     bool help = false;
     bool version = false;
     std::optional<std::string> fromFile;
+    // plan: the values given (option name without dashes, value), checked by the command.
+    std::vector<std::pair<std::string, std::string>> planValues;
+    // apply: rows whose MAC does not answer are skipped, not a reason to send nothing.
+    bool skipMissing = false;
+    // --format given: plan writes CSV unless told otherwise.
+    bool formatGiven = false;
 };
 
 struct ParsedOptions {
