@@ -21,6 +21,7 @@
 
 #include <QEventLoop>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <map>
@@ -413,7 +414,9 @@ void WriteSaveLog(const CommissionReport& report, const std::vector<Family>& fam
         SaveLogEntry entry;
         entry.time = SaveLogTime();
         entry.family = families[i];
+        // The log names units as the window's saves do: upper-case hex.
         entry.mac = u.mac;
+        std::ranges::transform(entry.mac, entry.mac.begin(), [](unsigned char c) { return std::toupper(c); });
         entry.result = results[i];
         entry.differing = u.differing;
         entry.changes = u.changes;
