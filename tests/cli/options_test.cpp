@@ -43,6 +43,27 @@ TEST_F(OptionsTest, ValuesAndDefaults) {
     EXPECT_EQ(o.fromFile, "unit.json");
 }
 
+TEST_F(OptionsTest, PlanValuesInTheOrderGiven) {
+    const ParsedOptions p =
+        ParseOptions({"plan", "--family", "ub3", "--first-ip=10.0.0.101", "--step", "2", "--name",
+                      "Door-{n:02}", "--relay", "10.0.0.250", "--format", "json"});
+    ASSERT_EQ(p.error, "");
+    using Values = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(
+        p.options.planValues,
+        (Values{
+            {"first-ip", "10.0.0.101"}, {"step", "2"}, {"name", "Door-{n:02}"}, {"relay", "10.0.0.250"}}));
+    EXPECT_TRUE(p.options.formatGiven);
+
+    const ParsedOptions a = ParseOptions({"apply", "site.csv", "--skip-missing", "--force", "--dry-run",
+                                          "--password-stdin", "--confirm-wait", "800", "--format", "csv"});
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.options.arguments, std::vector<std::string>{"site.csv"});
+    EXPECT_TRUE(a.options.skipMissing && a.options.force && a.options.dryRun && a.options.passwordStdin);
+    EXPECT_EQ(a.options.confirmWaitMs, 800);
+    EXPECT_EQ(a.options.format, Format::Csv);
+}
+
 TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
     const struct {
         std::vector<std::string> args;
@@ -59,6 +80,12 @@ TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
          "'UB4' is not a valid value for --family (relay, ub, ub2, ub3 or all)."},
         {{"show", "--format=xml"}, "'xml' is not a valid value for --format (table, json or csv)."},
         {{"--family", "ub"}, "unknown option '--family'. Run with --help for the options."},
+        // The plan's values belong to plan, --skip-missing to apply.
+        {{"set", "--first-ip", "10.0.0.1"}, "unknown option '--first-ip'. Run with --help for the options."},
+        {{"apply", "--name", "Door-{n}"}, "unknown option '--name'. Run with --help for the options."},
+        {{"plan", "--skip-missing"}, "unknown option '--skip-missing'. Run with --help for the options."},
+        {{"plan", "--dry-run"}, "unknown option '--dry-run'. Run with --help for the options."},
+        {{"plan", "--step"}, "--step needs a value."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseOptions(c.args).error, c.error);
