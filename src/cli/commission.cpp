@@ -30,53 +30,62 @@ namespace orv::cli {
 
 namespace {
 
-std::optional<PlanTemplate> TemplateFail(const std::string& value, const std::string& name,
-                                         const char* allowed) {
-    Error(Tr(Text::BadOptionValue, {value, "--" + name, allowed}));
+// The plan's switches: a step, an order, DHCP, a mode. What is allowed when the value is
+// not one of them; nullopt when taken.
+std::optional<const char*> TakeChoice(PlanTemplate& t, const std::string& name, const std::string& value) {
+    if (name == "step") {
+        std::uint32_t step = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), step);
+        if (ec != std::errc() || end != value.data() + value.size() || step == 0 || step > 0xFFFFFF)
+            return "1 to 16777215";
+        t.step = step;
+    } else if (name == "order") {
+        if (value != "list" && value != "mac")
+            return "list or mac";
+        t.order = value == "mac" ? PlanOrder::ByMac : PlanOrder::List;
+    } else if (name == "dhcp") {
+        const auto flag = value.empty() ? std::nullopt : ParseFlag(value);
+        if (!flag)
+            return "1 or 0";
+        t.dhcp = *flag;
+    } else {
+        const auto mode = value.empty() ? std::nullopt : ParseMode(value);
+        if (!mode)
+            return "client, standalone or server";
+        t.mode = *mode;
+    }
     return std::nullopt;
 }
 
-// The plan's values as the options give them; nullopt after printing why not (a usage
-// error). What a value means for the family is judged by the plan's checks.
+// One value of the plan; what is allowed when it is not one, nullopt when taken. What a
+// text or port means for the family is judged by the plan's checks.
+std::optional<const char*> TakePlanValue(PlanTemplate& t, const std::string& name, const std::string& value) {
+    if (name == "first-ip" || name == "netmask" || name == "gateway") {
+        const auto address = ParseIpv4(value);
+        if (!address)
+            return "an address such as 10.0.0.101";
+        (name == "first-ip" ? t.firstIp : name == "netmask" ? t.netmask : t.gateway) = *address;
+        return std::nullopt;
+    }
+    if (name == "step" || name == "order" || name == "dhcp" || name == "mode")
+        return TakeChoice(t, name, value);
+    (name == "relay"    ? t.relay1
+     : name == "port"   ? t.port
+     : name == "relay2" ? t.relay2
+                        : t.namePattern) = value;
+    return std::nullopt;
+}
+
+// The plan's values as the options give them; nullopt after printing why not (a usage error).
 std::optional<PlanTemplate> TemplateOf(const Options& o) {
     PlanTemplate t;
     bool any = false;
     for (const auto& [name, value] : o.planValues) {
-        if (name == "first-ip" || name == "netmask" || name == "gateway") {
-            const auto address = ParseIpv4(value);
-            if (!address)
-                return TemplateFail(value, name, "an address such as 10.0.0.101");
-            (name == "first-ip" ? t.firstIp : name == "netmask" ? t.netmask : t.gateway) = *address;
-            any = true;
-        } else if (name == "step") {
-            std::uint32_t step = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), step);
-            if (ec != std::errc() || end != value.data() + value.size() || step == 0 || step > 0xFFFFFF)
-                return TemplateFail(value, name, "1 to 16777215");
-            t.step = step;
-        } else if (name == "order") {
-            if (value != "list" && value != "mac")
-                return TemplateFail(value, name, "list or mac");
-            t.order = value == "mac" ? PlanOrder::ByMac : PlanOrder::List;
-        } else if (name == "dhcp") {
-            const auto flag = ParseFlag(value);
-            if (!flag || value.empty())
-                return TemplateFail(value, name, "1 or 0");
-            t.dhcp = *flag;
-            any = true;
-        } else if (name == "mode") {
-            const auto mode = ParseMode(value);
-            if (!mode || value.empty())
-                return TemplateFail(value, name, "client, standalone or server");
-            t.mode = *mode;
-            any = true;
-        } else {
-            (name == "relay"    ? t.relay1
-             : name == "port"   ? t.port
-             : name == "relay2" ? t.relay2
-                                : t.namePattern) = value;
-            any = true;
+        if (const auto allowed = TakePlanValue(t, name, value)) {
+            Error(Tr(Text::BadOptionValue, {value, "--" + name, *allowed}));
+            return std::nullopt;
         }
+        any |= name != "step" && name != "order";
     }
     if (!any) {
         Error(Tr(Text::PlanNothingGiven));
@@ -151,6 +160,7 @@ int RunPlan(const Options& o) {
         return EXIT_NOT_FOUND;
     }
     std::vector<Bytes> records;
+    records.reserve(units.size());
     for (const FoundUnit& u : units)
         records.push_back(u.record);
     // Every listed unit is planned: no other unit's address to avoid.
@@ -232,6 +242,29 @@ struct Batch {
     std::vector<CommissionItem> items;
 };
 
+UnitValues ValuesOf(const Match& m) {
+    UnitValues v{m.unit.record, {}};
+    for (const auto& [name, value] : m.row->values)
+        if (const auto id = FieldIdOf(name))
+            v.values.emplace_back(*id, value);
+    return v;
+}
+
+// The addresses of the family's units on the adapter that the plan leaves alone: they keep them.
+std::vector<std::uint32_t> OthersOf(const std::vector<Match>& matches, const CDiscovery& discovery,
+                                    Family family, std::size_t engine) {
+    std::vector<std::uint32_t> others;
+    const std::array<Family, 1> families = {family};
+    for (const FoundUnit& u : discovery.Units(families)) {
+        const bool planned = std::ranges::any_of(matches, [&](const Match& m) {
+            return m.unit.family == u.family && m.unit.engine == u.engine && m.unit.index == u.index;
+        });
+        if (!planned && u.engine == engine)
+            others.push_back(UnitIp(u));
+    }
+    return others;
+}
+
 // Plans every matched row, batched by family and adapter; the problems printed.
 std::vector<Batch> PlanBatches(const std::vector<Match>& matches, const CDiscovery& discovery,
                                std::size_t& refused, std::size_t& warned) {
@@ -248,24 +281,12 @@ std::vector<Batch> PlanBatches(const std::vector<Match>& matches, const CDiscove
         const std::vector<const Match*>& group = groups[key];
         Batch batch{key.first, key.second, group.front()->unit.adapter, {}, {}};
         std::vector<UnitValues> values;
-        for (const Match* m : group) {
-            UnitValues v{m->unit.record, {}};
-            for (const auto& [name, value] : m->row->values)
-                if (const auto id = FieldIdOf(name))
-                    v.values.emplace_back(*id, value);
-            values.push_back(std::move(v));
-        }
-        // The family's units on this adapter that the plan leaves alone keep their addresses.
-        std::vector<std::uint32_t> others;
-        const std::array<Family, 1> family = {key.first};
-        for (const FoundUnit& u : discovery.Units(family)) {
-            const bool planned = std::ranges::any_of(matches, [&](const Match& m) {
-                return m.unit.family == u.family && m.unit.engine == u.engine && m.unit.index == u.index;
-            });
-            if (!planned && u.engine == key.second)
-                others.push_back(UnitIp(u));
-        }
-        batch.planned = MakeUnitPlan(key.first, values, ContextFor(batch.adapter, std::move(others)));
+        values.reserve(group.size());
+        for (const Match* m : group)
+            values.push_back(ValuesOf(*m));
+        batch.planned =
+            MakeUnitPlan(key.first, values,
+                         ContextFor(batch.adapter, OthersOf(matches, discovery, key.first, key.second)));
         for (const PlannedUnit& u : batch.planned) {
             const ProblemCount count = PrintProblems(u);
             refused += count.refuses ? 1 : 0;
@@ -430,120 +451,146 @@ void WriteSaveLog(const CommissionReport& report, const std::vector<Family>& fam
 
 } // namespace
 
-int RunApply(const Options& o) {
-    if (o.arguments.empty()) {
-        Error(Tr(Text::ApplyNeedsPlan));
-        return EXIT_USAGE;
-    }
-    if (o.arguments.size() > 1) {
-        Error(Tr(Text::ExtraArgument, {o.arguments[1]}));
-        return EXIT_USAGE;
+namespace {
+
+// The plan the arguments name, every row with its family; nullopt after printing why not.
+std::optional<PlanFile> ReadPlan(const Options& o) {
+    if (o.arguments.empty() || o.arguments.size() > 1) {
+        Error(o.arguments.empty() ? Tr(Text::ApplyNeedsPlan) : Tr(Text::ExtraArgument, {o.arguments[1]}));
+        return std::nullopt;
     }
     const std::string& path = o.arguments[0];
     if (path == "-" && o.passwordStdin) {
         Error(Tr(Text::ApplyStdinTwice));
-        return EXIT_USAGE;
+        return std::nullopt;
     }
     const auto bytes = ReadCapped(path == "-" ? "/dev/stdin" : path, Text::PlanFileError);
     if (!bytes)
-        return EXIT_USAGE;
+        return std::nullopt;
     const std::string_view text(bytes->constData(), static_cast<std::size_t>(bytes->size()));
     PlanFile file = ParsePlanFile(text, PlanFormatOf(path, text));
     if (file.error) {
         Error(Tr(Text::PlanFileError, {path, Tr(file.error->text, file.error->args)}));
-        return EXIT_USAGE;
+        return std::nullopt;
     }
-    Options search = o;
-    search.families.clear();
     for (PlanRow& row : file.rows) {
         if (!row.family && o.families.size() == 1)
             row.family = o.families[0];
         if (!row.family) {
             Error(Tr(Text::PlanFileError, {path, Tr(Text::ApplyNoFamily, {std::to_string(row.line)})}));
-            return EXIT_USAGE;
+            return std::nullopt;
         }
+    }
+    return file;
+}
+
+// Every row judged before anything is sent: the batches to send, or the exit status after
+// printing every problem.
+struct Judged {
+    std::vector<Batch> batches;
+    int refused = EXIT_OK;
+};
+Judged Judge(const Options& o, const PlanFile& file, CDiscovery& discovery) {
+    std::size_t notFound = 0;
+    std::size_t refused = 0;
+    std::size_t warned = 0;
+    const std::vector<Match> matches = MatchRows(o, file.rows, discovery, notFound, refused);
+    Judged out{PlanBatches(matches, discovery, refused, warned), EXIT_OK};
+    const std::string rowCount = std::to_string(file.rows.size());
+    if (notFound && !refused) {
+        Error(Tr(Text::ApplySkipMissing));
+        return {{}, EXIT_NOT_FOUND};
+    }
+    if (refused || notFound) {
+        Error(Tr(Text::ApplyRefused, {std::to_string(refused + notFound), rowCount}));
+        return {{}, EXIT_REFUSED};
+    }
+    if (warned && !o.force) {
+        Error(Tr(Text::ForceToSend));
+        return {{}, EXIT_REFUSED};
+    }
+    if (!PrepareItems(o, out.batches, refused))
+        return {{}, EXIT_USAGE};
+    if (refused) {
+        Error(Tr(Text::ApplyRefused, {std::to_string(refused), rowCount}));
+        return {{}, EXIT_REFUSED};
+    }
+    return out;
+}
+
+// Sends every batch and awaits the verdicts; the report and each unit's save-log result.
+struct Sent {
+    CommissionReport report;
+    std::vector<Family> families;
+    std::vector<SaveLogResult> logResults;
+};
+Sent SendAll(const Options& o, CDiscovery& discovery, const std::vector<Batch>& batches) {
+    Sent out;
+    out.report.time = SaveLogTime();
+    if (!batches.empty()) {
+        out.report.family = batches.front().family;
+        out.report.adapter = batches.front().adapter;
+    }
+    for (const Batch& b : batches) {
+        const auto toSend = std::ranges::count(b.items, CommissionState::Waiting, &CommissionItem::state);
+        for (std::size_t i = 0; i < b.items.size(); ++i)
+            if (b.items[i].state == CommissionState::WrongPassword)
+                Error(Tr(Text::ApplyWrongPassword, {b.planned[i].mac}));
+        if (toSend)
+            std::cerr << Tr(Text::ApplySending,
+                            {std::to_string(toSend), std::to_string((o.confirmWaitMs + 999) / 1000)})
+                      << '\n';
+        const BatchOutcome outcome = RunBatch(o, discovery, b);
+        for (std::size_t i = 0; i < b.planned.size(); ++i) {
+            const SaveJobResult& result = outcome.results[i];
+            CommissionUnit unit{b.planned[i].mac, b.planned[i].changes, outcome.states[i], {}};
+            if (outcome.states[i] == CommissionState::NotConfirmed)
+                unit.differing = result.confirmation.differing;
+            out.report.units.push_back(std::move(unit));
+            out.families.push_back(b.family);
+            out.logResults.push_back(LogResultOf(outcome.states[i], result));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int RunApply(const Options& o) {
+    std::optional<PlanFile> file = ReadPlan(o);
+    if (!file)
+        return EXIT_USAGE;
+    Options search = o;
+    search.families.clear();
+    for (const PlanRow& row : file->rows)
         if (std::ranges::find(search.families, *row.family) == search.families.end())
             search.families.push_back(*row.family);
-    }
     int exitCode = EXIT_OK;
     auto discovery = Prepare(search, exitCode);
     if (!discovery)
         return exitCode;
     discovery->Search(search.families, o.waitMs, o.retries);
 
-    // Every row is judged before anything is sent.
-    std::size_t notFound = 0;
-    std::size_t refused = 0;
-    std::size_t warned = 0;
-    const std::vector<Match> matches = MatchRows(o, file.rows, *discovery, notFound, refused);
-    std::vector<Batch> batches = PlanBatches(matches, *discovery, refused, warned);
-    const std::string rowCount = std::to_string(file.rows.size());
-    if (notFound && !refused) {
-        Error(Tr(Text::ApplySkipMissing));
-        return EXIT_NOT_FOUND;
-    }
-    if (refused || notFound) {
-        Error(Tr(Text::ApplyRefused, {std::to_string(refused + notFound), rowCount}));
-        return EXIT_REFUSED;
-    }
-    if (warned && !o.force) {
-        Error(Tr(Text::ForceToSend));
-        return EXIT_REFUSED;
-    }
-    if (!PrepareItems(o, batches, refused))
-        return EXIT_USAGE;
-    if (refused) {
-        Error(Tr(Text::ApplyRefused, {std::to_string(refused), rowCount}));
-        return EXIT_REFUSED;
-    }
+    Judged judged = Judge(o, *file, *discovery);
+    if (judged.refused != EXIT_OK)
+        return judged.refused;
     if (o.dryRun) {
-        PrintDryRun(batches);
+        PrintDryRun(judged.batches);
         return EXIT_OK;
     }
+    const Sent sent = SendAll(o, *discovery, judged.batches);
+    const CommissionReport& report = sent.report;
+    WriteSaveLog(report, sent.families, sent.logResults);
 
-    CommissionReport report;
-    report.time = SaveLogTime();
-    std::vector<Family> families;
-    std::vector<SaveLogResult> logResults;
-    for (const Batch& b : batches) {
-        std::size_t toSend = 0;
-        for (std::size_t i = 0; i < b.items.size(); ++i) {
-            if (b.items[i].state == CommissionState::WrongPassword)
-                Error(Tr(Text::ApplyWrongPassword, {b.planned[i].mac}));
-            toSend += b.items[i].state == CommissionState::Waiting ? 1 : 0;
-        }
-        if (toSend)
-            std::cerr << Tr(Text::ApplySending,
-                            {std::to_string(toSend), std::to_string((o.confirmWaitMs + 999) / 1000)})
-                      << '\n';
-        const BatchOutcome outcome = RunBatch(o, *discovery, b);
-        for (std::size_t i = 0; i < b.planned.size(); ++i) {
-            const SaveJobResult& result = outcome.results[i];
-            CommissionUnit unit{b.planned[i].mac, b.planned[i].changes, outcome.states[i], {}};
-            if (outcome.states[i] == CommissionState::NotConfirmed)
-                unit.differing = result.confirmation.differing;
-            report.units.push_back(std::move(unit));
-            families.push_back(b.family);
-            logResults.push_back(LogResultOf(outcome.states[i], result));
-        }
-    }
-    if (!batches.empty()) {
-        report.family = batches.front().family;
-        report.adapter = batches.front().adapter;
-    }
-    WriteSaveLog(report, families, logResults);
-
-    std::size_t confirmed = 0;
-    std::size_t unchanged = 0;
-    for (const CommissionUnit& u : report.units) {
-        confirmed += u.state == CommissionState::Confirmed ? 1 : 0;
-        unchanged += u.state == CommissionState::Unchanged ? 1 : 0;
-    }
+    const auto confirmed =
+        std::ranges::count(report.units, CommissionState::Confirmed, &CommissionUnit::state);
+    const auto unchanged =
+        std::ranges::count(report.units, CommissionState::Unchanged, &CommissionUnit::state);
     const std::string out = o.format == Format::Csv    ? CommissionCsv(report)
                             : o.format == Format::Json ? CommissionJson(report)
                                                        : ResultTable(report);
     std::cout << (o.format != Format::Table && StdoutIsTerminal() ? PrintableText(out) : out) << std::flush;
-    const std::size_t notConfirmed = report.units.size() - confirmed - unchanged;
+    const auto notConfirmed = static_cast<std::ptrdiff_t>(report.units.size()) - confirmed - unchanged;
     std::cerr << Tr(Text::ApplySummary,
                     {std::to_string(confirmed), std::to_string(unchanged), std::to_string(notConfirmed)})
               << '\n';

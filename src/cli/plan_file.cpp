@@ -117,26 +117,34 @@ bool CsvRecord(std::string_view text, std::size_t& at, std::vector<std::string>&
     return !quoted;
 }
 
+// The header's columns from `at`, lower case; the error when they cannot be a plan's.
+std::optional<PlanFileError> CsvHeader(std::string_view text, std::size_t& at, std::size_t& line,
+                                       std::vector<std::string>& header) {
+    // Blank lines before the header are skipped.
+    const auto blank = [&header] { return header.empty() || (header.size() == 1 && header[0].empty()); };
+    while (at < text.size() && blank())
+        if (!CsvRecord(text, at, header, line))
+            return PlanFileError{Text::PlanUnclosedQuote, {std::to_string(line)}};
+    if (blank())
+        return PlanFileError{Text::PlanEmpty, {}};
+    for (std::string& h : header) {
+        h = Lower(h);
+        if (!KnownColumn(h))
+            return PlanFileError{Text::PlanUnknownColumn, {h}};
+        if (std::ranges::count(header, h) > 1)
+            return PlanFileError{Text::PlanColumnTwice, {h}};
+    }
+    if (std::ranges::find(header, "mac") == header.end())
+        return PlanFileError{Text::PlanNoMacColumn, {}};
+    return std::nullopt;
+}
+
 PlanFile ParseCsv(std::string_view text) {
     std::size_t at = 0;
     std::size_t line = 1;
     std::vector<std::string> header;
-    // Blank lines before the header and between rows are skipped.
-    while (at < text.size() && (header.empty() || (header.size() == 1 && header[0].empty()))) {
-        if (!CsvRecord(text, at, header, line))
-            return Fail(Text::PlanUnclosedQuote, {std::to_string(line)});
-    }
-    if (header.empty() || (header.size() == 1 && header[0].empty()))
-        return Fail(Text::PlanEmpty, {});
-    for (std::string& h : header) {
-        h = Lower(h);
-        if (!KnownColumn(h))
-            return Fail(Text::PlanUnknownColumn, {h});
-        if (std::ranges::count(header, h) > 1)
-            return Fail(Text::PlanColumnTwice, {h});
-    }
-    if (std::ranges::find(header, "mac") == header.end())
-        return Fail(Text::PlanNoMacColumn, {});
+    if (auto error = CsvHeader(text, at, line, header))
+        return {{}, std::move(error)};
     PlanFile file;
     std::vector<std::string> seen;
     std::vector<std::string> cells;
@@ -145,7 +153,7 @@ PlanFile ParseCsv(std::string_view text) {
         if (!CsvRecord(text, at, cells, line))
             return Fail(Text::PlanUnclosedQuote, {std::to_string(start)});
         if (cells.size() == 1 && cells[0].empty())
-            continue;
+            continue; // a blank line
         if (cells.size() != header.size())
             return Fail(Text::PlanCellCount,
                         {std::to_string(start), std::to_string(cells.size()), std::to_string(header.size())});
@@ -170,6 +178,25 @@ std::string NumberText(double value) {
     return QString::number(value, 'g', std::numeric_limits<double>::max_digits10).toStdString();
 }
 
+// One entry's columns into `row.values`; the error when one cannot be a plan's.
+std::optional<PlanFileError> JsonRow(const QJsonObject& object, PlanRow& row) {
+    const std::string at = std::to_string(row.line);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string name = Lower(it.key().toStdString());
+        if (!KnownColumn(name))
+            return PlanFileError{Text::PlanUnknownColumn, {name}};
+        const QJsonValue v = it.value();
+        if (v.isNull())
+            continue;
+        if (!v.isString() && !v.isDouble() && !v.isBool())
+            return PlanFileError{Text::PlanBadValue, {at, name}};
+        row.values.emplace_back(name, v.isString()   ? v.toString().toStdString()
+                                      : v.isDouble() ? NumberText(v.toDouble())
+                                                     : std::string(v.toBool() ? "1" : "0"));
+    }
+    return std::nullopt;
+}
+
 PlanFile ParseJson(std::string_view text) {
     QJsonParseError parseError{};
     const QJsonDocument doc =
@@ -184,25 +211,12 @@ PlanFile ParseJson(std::string_view text) {
     PlanFile file;
     std::vector<std::string> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const std::string at = std::to_string(i + 1);
-        if (!entries.at(i).isObject())
-            return Fail(Text::PlanNotObjects, {at});
-        const QJsonObject object = entries.at(i).toObject();
         PlanRow row;
         row.line = static_cast<std::size_t>(i + 1);
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const std::string name = Lower(it.key().toStdString());
-            if (!KnownColumn(name))
-                return Fail(Text::PlanUnknownColumn, {name});
-            const QJsonValue v = it.value();
-            if (v.isNull())
-                continue;
-            if (!v.isString() && !v.isDouble() && !v.isBool())
-                return Fail(Text::PlanBadValue, {at, name});
-            row.values.emplace_back(name, v.isString()   ? v.toString().toStdString()
-                                          : v.isDouble() ? NumberText(v.toDouble())
-                                                         : std::string(v.toBool() ? "1" : "0"));
-        }
+        if (!entries.at(i).isObject())
+            return Fail(Text::PlanNotObjects, {std::to_string(row.line)});
+        if (auto error = JsonRow(entries.at(i).toObject(), row))
+            return {{}, std::move(error)};
         if (auto error = TakeKeys(row, seen))
             return {{}, std::move(error)};
         file.rows.push_back(std::move(row));
@@ -259,6 +273,35 @@ bool HasCell(const PlanRow& row, const std::string& column) {
     return std::ranges::any_of(row.values, [&](const auto& v) { return v.first == column; });
 }
 
+std::string WriteCsv(const std::vector<PlanRow>& rows, const std::vector<std::string>& columns) {
+    std::string out;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out += (i ? "," : "") + columns[i];
+    out += '\n';
+    for (const PlanRow& row : rows) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            out += (i ? "," : "") + CsvCell(CellOf(row, columns[i]));
+        out += '\n';
+    }
+    return out;
+}
+
+std::string WriteJson(const std::vector<PlanRow>& rows, const std::vector<std::string>& columns) {
+    std::string out = "[";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        out += r ? ",\n  {" : "\n  {";
+        bool first = true;
+        for (const std::string& column : columns) {
+            if (!HasCell(rows[r], column))
+                continue;
+            out += (first ? "" : ", ") + JsonString(column) + ": " + JsonString(CellOf(rows[r], column));
+            first = false;
+        }
+        out += "}";
+    }
+    return out + (rows.empty() ? "]\n" : "\n]\n");
+}
+
 } // namespace
 
 PlanFormat PlanFormatOf(std::string_view path, std::string_view text) {
@@ -280,31 +323,7 @@ PlanFile ParsePlanFile(std::string_view text, PlanFormat format) {
 
 std::string WritePlanFile(const std::vector<PlanRow>& rows, PlanFormat format) {
     const std::vector<std::string> columns = ColumnsOf(rows);
-    std::string out;
-    if (format == PlanFormat::Csv) {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            out += (i ? "," : "") + columns[i];
-        out += '\n';
-        for (const PlanRow& row : rows) {
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                out += (i ? "," : "") + CsvCell(CellOf(row, columns[i]));
-            out += '\n';
-        }
-        return out;
-    }
-    out = "[";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        out += r ? ",\n  {" : "\n  {";
-        bool first = true;
-        for (const std::string& column : columns) {
-            if (!HasCell(rows[r], column))
-                continue;
-            out += (first ? "" : ", ") + JsonString(column) + ": " + JsonString(CellOf(rows[r], column));
-            first = false;
-        }
-        out += "}";
-    }
-    return out + (rows.empty() ? "]\n" : "\n]\n");
+    return format == PlanFormat::Csv ? WriteCsv(rows, columns) : WriteJson(rows, columns);
 }
 
 } // namespace orv::cli
