@@ -440,6 +440,11 @@ constexpr Entry TEXTS[] = {
      "장비 %1대에 보내고 확인합니다 (마지막으로 보낸 뒤 최대 %2초)..."},
     {Text::ApplySummary, "%1 confirmed, %2 unchanged, %3 not confirmed.",
      "확인 %1, 변경 없음 %2, 확인 안 됨 %3."},
+    {Text::ApplyInterrupted,
+     "interrupted: %1 units got their settings and are still confirmed; no other unit is sent anything. "
+     "Press Ctrl+C again to stop at once.",
+     "중단: 설정을 받은 장비 %1대는 계속 확인하고, 다른 장비에는 보내지 않습니다. 바로 끝내려면 Ctrl+C 를 "
+     "한 번 더 누르세요."},
     {Text::SaveLogNotWritten, "the save log could not be written (%1); the units' results are printed above.",
      "저장 기록을 쓰지 못했습니다(%1). 장비별 결과는 위에 출력했습니다."},
     {Text::ColumnMac, "MAC", "MAC"},

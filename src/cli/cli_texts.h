@@ -109,6 +109,7 @@ enum class Text {
     ApplyUnitChanges,   // %1 MAC, %2 changes
     ApplySending,       // %1 units, %2 seconds
     ApplySummary,       // %1 confirmed, %2 unchanged, %3 not confirmed
+    ApplyInterrupted,   // %1 units sent so far
     SaveLogNotWritten,  // %1 reason
     ColumnMac,
     ColumnState,

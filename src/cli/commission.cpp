@@ -20,9 +20,11 @@
 #include "platform/save_log_file.h"
 
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <iostream>
 #include <map>
 
@@ -103,6 +105,9 @@ std::uint32_t AdapterNetmask(const std::string& address) {
 }
 
 std::string ProblemText(const PlanProblem& p) {
+    // The window asks its gateway question; here it is a warning that --force answers, as for `set`.
+    if (p.kind == PlanProblem::Kind::GatewayOutside)
+        return Tr(Text::GatewayOutside, CheckArguments(p.message));
     return Message(p.message.id, CheckArguments(p.message));
 }
 
@@ -356,6 +361,30 @@ struct BatchOutcome {
     std::vector<CommissionState> states;
     std::vector<SaveJobResult> results;
 };
+// Ctrl+C while a plan is sent: no unit gets its record after it, those sent are still
+// confirmed and every unit gets its save-log line. A second Ctrl+C ends the program.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int /*signal*/) {
+    g_interrupted = 1;
+}
+
+class CInterruptWatch {
+public:
+    CInterruptWatch() {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        action.sa_flags = SA_RESETHAND; // the second one takes the default way
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_old);
+    }
+    ~CInterruptWatch() { ::sigaction(SIGINT, &m_old, nullptr); }
+    CInterruptWatch(const CInterruptWatch&) = delete;
+    CInterruptWatch& operator=(const CInterruptWatch&) = delete;
+
+private:
+    struct sigaction m_old {};
+};
+
 BatchOutcome RunBatch(const Options& o, CDiscovery& discovery, const Batch& b) {
     CommissionPlan plan;
     plan.family = b.family;
@@ -367,6 +396,24 @@ BatchOutcome RunBatch(const Options& o, CDiscovery& discovery, const Batch& b) {
     CCommissionJob job(discovery.Engine(b.engine), std::move(plan));
     QEventLoop loop;
     QObject::connect(&job, &CCommissionJob::finished, &loop, &QEventLoop::quit);
+    // The flag is looked at between events: a signal handler may do no more than set it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &job, [&job] {
+        if (g_interrupted && !job.Cancelled()) {
+            // Counted by state: SentCount() knows a unit as sent only once its verdict is in.
+            std::size_t sent = 0;
+            for (std::size_t i = 0; i < job.Count(); ++i)
+                sent += job.State(i) == CommissionState::Sent || job.State(i) == CommissionState::Confirmed ||
+                                job.State(i) == CommissionState::NotConfirmed
+                            ? 1
+                            : 0;
+            Error(Tr(Text::ApplyInterrupted, {std::to_string(sent)}));
+            job.Cancel();
+        }
+    });
+    watch.start(50);
+    if (g_interrupted)
+        job.Cancel();
     job.Start();
     if (!job.Done())
         loop.exec();
@@ -386,8 +433,8 @@ SaveLogResult LogResultOf(CommissionState state, const SaveJobResult& result) {
         return SaveLogResult::Unchanged;
     case CommissionState::WrongPassword:
         return SaveLogResult::WrongPassword;
-    case CommissionState::NotSent:
-        return result.sent ? result.logResult : SaveLogResult::Cancelled;
+    case CommissionState::NotSent: // cancelled before its turn, or its send failed
+        return result.logResult;
     default:
         return result.logResult;
     }
@@ -578,6 +625,7 @@ int RunApply(const Options& o) {
         PrintDryRun(judged.batches);
         return EXIT_OK;
     }
+    const CInterruptWatch interrupts;
     const Sent sent = SendAll(o, *discovery, judged.batches);
     const CommissionReport& report = sent.report;
     WriteSaveLog(report, sent.families, sent.logResults);

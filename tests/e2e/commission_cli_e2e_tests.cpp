@@ -158,6 +158,9 @@ TEST_F(CommissionCliE2e, ApplyRunsTheTableOfPlans) {
     badPort[0].values.emplace_back("port", "70000");
     std::vector<PlanLine> outsidesAddress = firstTwo;
     outsidesAddress[0].values[0].second = "10.213.0.150";
+    // An address this PC cannot reach: a warning, not a refusal.
+    std::vector<PlanLine> outsideSubnet = firstTwo;
+    outsideSubnet[0].values = {{"name", "Far"}, {"ip", "192.168.9.10"}};
     const std::vector<PlanLine> factoryUnits = {full[0], full[1], full[2], full[3]};
 
     struct Case {
@@ -193,6 +196,13 @@ TEST_F(CommissionCliE2e, ApplyRunsTheTableOfPlans) {
          {},
          {},
          {"02:00:00:00:0a:01: ", "10.213.0.150"}},
+        {"a warning without --force",
+         PlanCsv(outsideSubnet),
+         {},
+         3,
+         {},
+         {},
+         {"02:00:00:00:0a:01: warning: ", "Add --force"}},
         {"a MAC that does not answer",
          PlanCsv(firstTwo, {missing}),
          {},
