@@ -433,9 +433,9 @@ SaveLogResult LogResultOf(CommissionState state, const SaveJobResult& result) {
         return SaveLogResult::Unchanged;
     case CommissionState::WrongPassword:
         return SaveLogResult::WrongPassword;
-    case CommissionState::NotSent: // cancelled before its turn, or its send failed
-        return result.logResult;
     default:
+        // Not confirmed (no answer, not taken), or not sent (cancelled, or the send failed):
+        // as the unit's job ended.
         return result.logResult;
     }
 }
