@@ -121,7 +121,7 @@ struct UnitValues {
 // One planned unit per entry, in the order given ({n} is its position), with the same
 // typing, checks and address problems as MakePlan; an address is "planned" (a clash
 // refuses) when the entry gives it.
-std::vector<PlannedUnit> MakeUnitPlan(Family family, std::span<const UnitValues> units,
+std::vector<PlannedUnit> MakeUnitPlan(Family family, std::span<const UnitValues> entries,
                                       const PlanContext& context);
 
 // The fields a template sets in the family, in typing order, with the values the planned

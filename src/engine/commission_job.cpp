@@ -104,10 +104,15 @@ void CCommissionJob::AfterLastSend() {
         FinishIfDone();
         return;
     }
+    m_lastSend.start();
     m_look.start(ScaledMilliseconds(m_plan.firstLookMs));
 }
 
 void CCommissionJob::LookRound() {
+    // Past the wait each unit makes its own last look and judges its answers: a search
+    // of the batch now would only keep restarting the wait for them.
+    if (m_lastSend.elapsed() >= ScaledMilliseconds(m_plan.confirmWaitMs))
+        return;
     bool waiting = false;
     for (auto& job : m_jobs) {
         if (!job || job->Stage() == SaveStage::Done)

@@ -247,6 +247,22 @@ private slots:
         }
     }
 
+    // Answers that come while only flagged units show: a new unit is shown as it is flagged,
+    // and one listed before shows once a newcomer shares its address.
+    void theFlaggedViewFollowsTheAnswersAsTheyCome() {
+        CListFixture fx;
+        QTRY_COMPARE(Rows(fx.list()), 3);
+        WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Show flagged units only")); });
+        fx.list()->setFocus();
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(Rows(fx.list()), 0);
+        fx.relay.Reply(RelayInfo(0x50, {127, 0, 0, 1}, "on-the-pc"));
+        QTRY_COMPARE(fx.Column(1), QStringList{"on-the-pc"});
+        fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 10}, "beta-twin"));
+        QTRY_COMPARE(fx.Column(1), (QStringList{"beta", "on-the-pc", "beta-twin"}));
+        QTRY_COMPARE(fx.w->ActivityText(), QStringLiteral("5 units, 3 address conflicts"));
+    }
+
     void aSelectedUnitTheFlaggedViewHidesIsNoLongerAddressed() {
         CListFixture fx;
         fx.relay.Reply(RelayInfo(0x40, {10, 0, 0, 10}, "beta-twin"));

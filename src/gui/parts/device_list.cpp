@@ -111,7 +111,6 @@ void CDeviceList::AppendRows(Family family) {
         records.push_back(table.Record(static_cast<std::uint32_t>(i)));
     // The proxy files the new rows by the sort order and the filter.
     m_model->Append(records);
-    m_model->RefreshAddressFlags();
     MarkOddMacs(firstNew);
     MarkConflicted(family, firstNew);
     if (table.Count() >= TABLE_FILL_LIMIT)

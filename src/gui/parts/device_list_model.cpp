@@ -96,21 +96,36 @@ void CDeviceListModel::SetAdapter(std::uint32_t ip, std::uint32_t mask) {
 }
 
 void CDeviceListModel::RefreshAddressFlags() {
+    EmitFlagsChanged(UpdateAddressFlags(m_rows.size()));
+}
+
+std::pair<int, int> CDeviceListModel::UpdateAddressFlags(std::size_t quietFrom) {
     std::vector<ListedAddress> addresses;
     addresses.reserve(m_rows.size());
     for (const Row& r : m_rows)
         addresses.push_back(r.address);
     const std::vector<std::uint8_t> flags = AddressFlags(addresses, m_adapterIp, m_adapterMask);
     m_addressFlagged = 0;
+    std::pair<int, int> changed{-1, -1};
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         m_addressFlagged += flags[i] != 0 ? 1 : 0;
         if (m_rows[i].addressFlags == flags[i])
             continue;
         m_rows[i].addressFlags = flags[i];
+        if (i >= quietFrom)
+            continue;
         const int row = static_cast<int>(i);
-        emit dataChanged(index(row, 0), index(row, LIST_COLUMNS - 1),
-                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+        changed = {changed.first < 0 ? row : changed.first, row};
     }
+    return changed;
+}
+
+void CDeviceListModel::EmitFlagsChanged(std::pair<int, int> rows) {
+    // One signal for the span: the proxy and the view take a span at once, where a signal
+    // per row of a long list held the UI thread for tens of milliseconds.
+    if (rows.first >= 0)
+        emit dataChanged(index(rows.first, 0), index(rows.second, LIST_COLUMNS - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 void CDeviceListModel::Reset(Family family) {
@@ -126,10 +141,15 @@ void CDeviceListModel::Append(const std::vector<std::span<const std::uint8_t>>& 
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+    const std::size_t oldCount = m_rows.size();
     for (const auto& record : records)
         m_rows.push_back(Row{
             Bytes(record.begin(), record.end()), {}, false, ListedAddressOf(m_family, record), 0, nullptr});
+    // The new rows come with their flags (the flagged-only filter takes them as they are);
+    // a listed row a new one shares its address with changes afterwards.
+    const std::pair<int, int> changed = UpdateAddressFlags(oldCount);
     endInsertRows();
+    EmitFlagsChanged(changed);
 }
 
 std::span<const std::uint8_t> CDeviceListModel::Record(int row) const {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -36,7 +37,7 @@ public:
 
     // Empties the model; `family` is the one whose rows come next.
     void Reset(Family family);
-    // Appends the records as the next rows.
+    // Appends the records as the next rows, their addresses flagged against all rows.
     void Append(const std::vector<std::span<const std::uint8_t>>& records);
     Family RowFamily() const { return m_family; }
     std::span<const std::uint8_t> Record(int row) const;
@@ -65,6 +66,10 @@ private:
         mutable std::unique_ptr<std::array<QString, LIST_COLUMNS>> cells;
     };
     const std::array<QString, LIST_COLUMNS>& Cells(const Row& row, int index) const;
+    // Sets every row's address flags; the first and last row before `quietFrom` whose
+    // flags changed (-1, -1: none), for one dataChanged.
+    std::pair<int, int> UpdateAddressFlags(std::size_t quietFrom);
+    void EmitFlagsChanged(std::pair<int, int> rows);
     // The row's warnings, one per line: its notes, then what its address is flagged for.
     QString Warnings(const Row& row) const;
 
