@@ -213,7 +213,7 @@ std::vector<Match> MatchRows(const Options& o, const std::vector<PlanRow>& rows,
         std::erase_if(answers, [&](const FoundUnit& u) {
             return !row.adapter.empty() && u.adapter != row.adapter && u.interface != row.adapter;
         });
-        const std::string macText = MacText(*mac, true);
+        const std::string macText = MacText(*mac, false); // as the other problem lines name units
         if (answers.empty()) {
             if (o.skipMissing) {
                 Error(Tr(Text::ApplySkipped, {macText}));

@@ -179,5 +179,20 @@ TEST(PlanFile, TheFormatByNameElseByContent) {
     EXPECT_EQ(PlanFormatOf("plan.txt", "mac,ip\n"), PlanFormat::Csv);
 }
 
+// Every text of plan and apply reads in both languages, and the Korean one is not the English.
+TEST(PlanFile, EveryPlanAndApplyTextInBothLanguages) {
+    for (int id = static_cast<int>(Text::HelpPlan); id <= static_cast<int>(Text::StateNotSent); ++id) {
+        const auto text = static_cast<Text>(id);
+        const std::string english = Tr(text, UiLanguage::English);
+        const std::string korean = Tr(text, UiLanguage::Korean);
+        EXPECT_FALSE(english.empty()) << id;
+        EXPECT_FALSE(korean.empty()) << id;
+        // Pure formats ("%1: %2", "MAC") read the same in both.
+        if (english.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+            EXPECT_NE(english, korean) << id;
+        }
+    }
+}
+
 } // namespace
 } // namespace orv::cli
