@@ -400,14 +400,7 @@ BatchOutcome RunBatch(const Options& o, CDiscovery& discovery, const Batch& b) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &job, [&job] {
         if (g_interrupted && !job.Cancelled()) {
-            // Counted by state: SentCount() knows a unit as sent only once its verdict is in.
-            std::size_t sent = 0;
-            for (std::size_t i = 0; i < job.Count(); ++i)
-                sent += job.State(i) == CommissionState::Sent || job.State(i) == CommissionState::Confirmed ||
-                                job.State(i) == CommissionState::NotConfirmed
-                            ? 1
-                            : 0;
-            Error(Tr(Text::ApplyInterrupted, {std::to_string(sent)}));
+            Error(Tr(Text::ApplyInterrupted, {std::to_string(job.SentCount())}));
             job.Cancel();
         }
     });

@@ -181,7 +181,9 @@ void CCommissionJob::FinishIfDone() {
 }
 
 std::size_t CCommissionJob::SentCount() const {
-    return static_cast<std::size_t>(std::ranges::count_if(m_results, &SaveJobResult::sent));
+    // A unit's result comes with its verdict; the jobs know whether theirs went out.
+    return static_cast<std::size_t>(
+        std::ranges::count_if(m_jobs, [](const auto& job) { return job && job->Result().sent; }));
 }
 
 std::size_t CCommissionJob::FinalCount() const {

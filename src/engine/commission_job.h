@@ -62,6 +62,7 @@ public:
     CommissionState State(std::size_t i) const { return m_states[i]; }
     // The verdict of a sent unit (its CSaveJob's result); a default result otherwise.
     const SaveJobResult& Result(std::size_t i) const { return m_results[i]; }
+    // The units whose record went out so far.
     std::size_t SentCount() const;
     std::size_t FinalCount() const;
     bool Done() const { return m_done; }

@@ -1272,6 +1272,7 @@ private slots:
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(keepsOld.plan.sent));
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(silent.plan.sent));
         QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
+        QCOMPARE(job.SentCount(), std::size_t{3}); // before any verdict
         std::vector<Bytes> seen;
         peer.Reply(takes.after);
         peer.Reply(keepsOld.before);
