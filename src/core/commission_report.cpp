@@ -99,18 +99,7 @@ std::string CommissionJson(const CommissionReport& report) {
         const CommissionUnit& u = report.units[k];
         out += k ? ",{" : "{";
         out += "\"mac\":" + JsonString(u.mac) + ",\"state\":" + JsonString(CommissionStateName(u.state));
-        out += ",\"differing\":" + JsonStrings(u.differing) + ",\"changes\":[";
-        for (std::size_t i = 0; i < u.changes.size(); ++i) {
-            const FieldChange& c = u.changes[i];
-            out += (i ? ",{\"field\":" : "{\"field\":") + JsonString(c.field);
-            // A secret has no values at all, not even empty ones.
-            if (c.before)
-                out += ",\"old\":" + JsonString(*c.before);
-            if (c.after)
-                out += ",\"new\":" + JsonString(*c.after);
-            out += "}";
-        }
-        out += "]}";
+        out += ",\"differing\":" + JsonStrings(u.differing) + ",\"changes\":" + ChangesJson(u.changes) + "}";
     }
     return out + "]}\n";
 }

@@ -66,18 +66,22 @@ std::string SaveLogLine(const SaveLogEntry& e) {
     line += e.result == SaveLogResult::Confirmed ? ",\"confirmed\":true" : ",\"confirmed\":false";
     if (!e.differing.empty())
         line += ",\"differing\":" + JsonArray(e.differing);
-    line += ",\"changes\":[";
-    for (std::size_t i = 0; i < e.changes.size(); ++i) {
-        const FieldChange& c = e.changes[i];
-        line += (i ? ",{\"field\":" : "{\"field\":") + JsonString(c.field);
+    return line + ",\"changes\":" + ChangesJson(e.changes) + "}";
+}
+
+std::string ChangesJson(const std::vector<FieldChange>& changes) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const FieldChange& c = changes[i];
+        out += (i ? ",{\"field\":" : "{\"field\":") + JsonString(c.field);
         // A secret has no values at all, not even empty ones.
         if (c.before)
-            line += ",\"old\":" + JsonString(*c.before);
+            out += ",\"old\":" + JsonString(*c.before);
         if (c.after)
-            line += ",\"new\":" + JsonString(*c.after);
-        line += "}";
+            out += ",\"new\":" + JsonString(*c.after);
+        out += "}";
     }
-    return line + "]}";
+    return out + "]";
 }
 
 std::string ChangesText(const std::vector<FieldChange>& changes, std::string_view changedWord) {

@@ -50,6 +50,9 @@ std::optional<SaveLogResult> SaveLogResultFromName(std::string_view name);
 // What a password change changes: the password, without values.
 std::vector<FieldChange> PasswordChangeFields();
 
+// The changes as a JSON array: [{"field":…,"old":…,"new":…}], a secret without values.
+std::string ChangesJson(const std::vector<FieldChange>& changes);
+
 // The entry as one line of JSON, without the line end.
 std::string SaveLogLine(const SaveLogEntry& entry);
 
