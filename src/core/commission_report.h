@@ -52,7 +52,8 @@ struct CommissionReport {
 // "changed"); a header line first; cells that would run as a formula defused; CRLF.
 std::string CommissionCsv(const CommissionReport& report);
 // {"site":…,"time":…,"adapter":…,"family":…,"units":[{"mac":…,"state":…,"differing":[…],
-//  "changes":[{"field":…,"before":…,"after":…}]}]}; a secret's values are absent.
+//  "changes":[{"field":…,"old":…,"new":…}]}]}, as the save log writes changes; a
+// secret's values are absent.
 std::string CommissionJson(const CommissionReport& report);
 
 // The words of the printable page, in the face's language.

@@ -90,6 +90,7 @@ private:
     std::vector<std::unique_ptr<CSaveJob>> m_jobs;
     std::size_t m_next = 0; // the next item to consider for sending
     QElapsedTimer m_flushClock;
+    QElapsedTimer m_lastSend;
     QTimer m_send;
     QTimer m_look;
     bool m_started = false;

@@ -3,6 +3,7 @@
 // steps, what the engine reports, what its tables hold after the units answered, and the
 // receivers it starts and replaces.
 #include "../support/wire.h"
+#include "engine/commission_job.h"
 #include "engine/engine.h"
 #include "engine/hand_off_queue.h"
 #include "engine/receiver.h"
@@ -126,10 +127,9 @@ Bytes RecordOf(const CEngine& engine, Family f, std::uint32_t i) {
 // A save that renames UB unit 7 from "old-name" to "new-name": its stored answer, the
 // answer once it took the save, and the SETT record the plan sends.
 struct CRenameSave {
-    Bytes before = UnitReply(Family::Ub, 7, "old-name");
-    Bytes after = UnitReply(Family::Ub, 7, "new-name");
-    SaveJobPlan plan;
-    CRenameSave() {
+    explicit CRenameSave(std::uint8_t macTail = 7)
+        : before(UnitReply(Family::Ub, macTail, "old-name")),
+          after(UnitReply(Family::Ub, macTail, "new-name")) {
         Bytes sett = after;
         std::copy_n("SETT", 4, sett.begin());
         std::swap(sett[62], sett[63]); // a set record carries the port least significant byte first
@@ -138,6 +138,9 @@ struct CRenameSave {
         plan.before = before;
         plan.sent = sett;
     }
+    Bytes before;
+    Bytes after;
+    SaveJobPlan plan;
 };
 
 // A relay server's acknowledgement of a set request ('S') or a DHCP request ('D').
@@ -160,6 +163,26 @@ void AnswerEverySearch(CUnitPeer& peer, const Bytes& reply, bool answeredOne, Do
         const auto b = peer.NextBroadcast(20);
         if (b && b->size() >= 4 && std::equal(b->begin(), b->begin() + 4, "FIND") && !reply.empty())
             peer.Reply(reply);
+    }
+}
+
+// Plays several units: every search is answered with what `replies` holds then (a unit
+// whose entry is empty stays silent), until `done` or 10 s. The other broadcasts seen
+// are written to `seen`.
+template <typename Done>
+void AnswerAsUnits(CUnitPeer& peer, const std::vector<Bytes>& replies, std::vector<Bytes>& seen, Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        const auto b = peer.NextBroadcast(20);
+        if (!b)
+            continue;
+        if (b->size() >= 4 && std::equal(b->begin(), b->begin() + 4, "FIND")) {
+            for (const Bytes& r : replies)
+                if (!r.empty())
+                    peer.Reply(r);
+        } else {
+            seen.push_back(*b);
+        }
     }
 }
 
@@ -1218,6 +1241,94 @@ private slots:
         QCOMPARE(result->logResult, why);
         QCOMPARE(job.Stage(), SaveStage::Done);
         QCOMPARE(peer.NextBroadcast(300), std::optional<Bytes>());
+    }
+
+    // A batch: the units to send get exactly their records, one after another, the others
+    // nothing; each sent unit gets the single save's verdict from the shared searches.
+    void commissionJobSendsInTurnAndJudgesEachUnit() {
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        fx.engine.SetImmediateSearch(true);
+        const CRenameSave takes(1);
+        const CRenameSave unchanged(2);
+        const CRenameSave keepsOld(3);
+        const CRenameSave silent(4);
+        CommissionPlan plan;
+        plan.family = Family::Ub;
+        plan.items = {{takes.before, takes.plan.sent},
+                      {unchanged.before, {}, CommissionState::Unchanged},
+                      {keepsOld.before, keepsOld.plan.sent},
+                      {silent.before, silent.plan.sent}};
+        CCommissionJob job(fx.engine, plan);
+        QStringList changes;
+        QObject::connect(&job, &CCommissionJob::stateChanged, [&](std::size_t i, CommissionState s) {
+            changes << QStringLiteral("%1 %2").arg(i).arg(QString::fromLatin1(CommissionStateName(s)));
+        });
+        int finished = 0;
+        QObject::connect(&job, &CCommissionJob::finished, [&] { ++finished; });
+        job.Start();
+        // The records in turn before any search; never one for the unit that has the values.
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(takes.plan.sent));
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(keepsOld.plan.sent));
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(silent.plan.sent));
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(Word("FIND", Info(Family::Ub).recordSize)));
+        std::vector<Bytes> seen;
+        peer.Reply(takes.after);
+        peer.Reply(keepsOld.before);
+        AnswerAsUnits(peer, {takes.after, unchanged.before, keepsOld.before, {}}, seen,
+                      [&] { return finished > 0; });
+        QCOMPARE(finished, 1);
+        QCOMPARE(seen, std::vector<Bytes>{});
+        QCOMPARE(job.State(0), CommissionState::Confirmed);
+        QCOMPARE(job.State(1), CommissionState::Unchanged);
+        QCOMPARE(job.State(2), CommissionState::NotConfirmed);
+        QCOMPARE(job.State(3), CommissionState::NotConfirmed);
+        QCOMPARE(job.Result(2).logResult, SaveLogResult::NotTaken);
+        QCOMPARE(job.Result(2).confirmation.differing, std::vector<std::string>{"name"});
+        QCOMPARE(job.Result(3).logResult, SaveLogResult::NoAnswer);
+        QCOMPARE(job.SentCount(), std::size_t{3});
+        QCOMPARE(changes.mid(0, 3), (QStringList{"0 sent", "2 sent", "3 sent"}));
+        QVERIFY(changes.contains("0 confirmed"));
+        QCOMPARE(changes.size(), 6);
+    }
+
+    // Cancel stops before the next send; the unit already sent still gets its verdict. An
+    // abort ends that wait too, with its reason.
+    void commissionJobCancelStopsBeforeTheNextSend_data() {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("abort, window closed") << true;
+    }
+    void commissionJobCancelStopsBeforeTheNextSend() {
+        QFETCH(bool, abort);
+        CUnitPeer peer(Family::Ub);
+        CEngineFixture fx;
+        fx.engine.SetImmediateSearch(true);
+        const CRenameSave first(1);
+        const CRenameSave second(2);
+        CommissionPlan plan;
+        plan.family = Family::Ub;
+        plan.sendEveryMs = 2000; // room to cancel between the sends
+        plan.items = {{first.before, first.plan.sent}, {second.before, second.plan.sent}};
+        CCommissionJob job(fx.engine, plan);
+        bool finished = false;
+        QObject::connect(&job, &CCommissionJob::finished, [&] { finished = true; });
+        job.Start();
+        QCOMPARE(peer.NextBroadcast(), std::optional<Bytes>(first.plan.sent));
+        QVERIFY(WaitUntil([&] { return job.State(0) == CommissionState::Sent; }));
+        if (abort)
+            job.Abort(SaveLogResult::WindowClosed);
+        else
+            job.Cancel();
+        QCOMPARE(job.State(1), CommissionState::NotSent);
+        QCOMPARE(job.Result(1).logResult, SaveLogResult::Cancelled);
+        QVERIFY(job.Cancelled());
+        std::vector<Bytes> seen;
+        AnswerAsUnits(peer, {first.after, second.before}, seen, [&] { return finished; });
+        QVERIFY(finished);
+        QCOMPARE(seen, std::vector<Bytes>{}); // the second record never went out
+        QCOMPARE(job.State(0), abort ? CommissionState::NotConfirmed : CommissionState::Confirmed);
+        QCOMPARE(job.Result(0).logResult, abort ? SaveLogResult::WindowClosed : SaveLogResult::Confirmed);
     }
 
     // A face that only collects answers (the command line): the search goes out on the

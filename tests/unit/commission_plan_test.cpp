@@ -516,5 +516,68 @@ TEST(CommissionPlan, WhatTheSingleSaveWouldNotSendIsNotPlanned) {
     EXPECT_TRUE(Refuses(device[0]));
 }
 
+// ---- a plan written out and read back ----------------------------------------------------
+
+// What a template plans, written as per-unit values and planned again, is the same plan:
+// the same changes and datagrams, so `orvanta apply` of a written plan sends what the
+// window would.
+TEST(CommissionPlan, AWrittenPlanPlansTheSame) {
+    Fixture fx;
+    const std::vector<Bytes> units = {Unit(Family::Ub, 1), Unit(Family::Ub, 2), Unit(Family::Ub, 3)};
+    const PlanTemplate plan{.firstIp = Ip(192, 168, 1, 101),
+                            .gateway = Ip(192, 168, 1, 1),
+                            .relay1 = "10.0.0.7",
+                            .port = "7100",
+                            .namePattern = "Door-{n:02}"};
+    const auto planned = Plan(Family::Ub, units, plan, fx.context);
+    std::vector<UnitValues> written;
+    for (const PlannedUnit& u : planned)
+        written.push_back({u.record, PlannedValues(Family::Ub, plan, u)});
+    using V = std::vector<std::pair<FieldId, std::string>>;
+    EXPECT_EQ(written[1].values, (V{{FieldId::Ip, "192.168.1.102"},
+                                    {FieldId::Gateway, "192.168.1.1"},
+                                    {FieldId::Relay1, "10.0.0.7"},
+                                    {FieldId::Port, "7100"},
+                                    {FieldId::Name, "Door-02"}}));
+    const auto again = MakeUnitPlan(Family::Ub, written, fx.context);
+    ASSERT_EQ(again.size(), planned.size());
+    for (std::size_t k = 0; k < again.size(); ++k) {
+        EXPECT_EQ(again[k].changes, planned[k].changes) << k;
+        EXPECT_EQ(again[k].problems, planned[k].problems) << k;
+        EXPECT_EQ(PlannedSave(Family::Ub, again[k], PASSWORD, fx.codec).datagram,
+                  PlannedSave(Family::Ub, planned[k], PASSWORD, fx.codec).datagram)
+            << k;
+    }
+}
+
+// A written plan's own mistakes: a field the family lacks, a value refused, two rows with
+// one address; a unit whose address the file leaves alone only warns of a clash.
+TEST(CommissionPlan, AWrittenPlanRefusesWhatATemplateWould) {
+    Fixture fx;
+    const std::vector<UnitValues> rows = {
+        {Unit(Family::Ub, 1), {{FieldId::Ip, "192.168.1.101"}, {FieldId::Relay2, "10.0.0.8"}}},
+        {Unit(Family::Ub, 2), {{FieldId::Ip, "192.168.1.101"}, {FieldId::Port, "70000"}}},
+        {Unit(Family::Ub, 3), {{FieldId::Name, "Door-3"}}},
+        {Unit(Family::Ub, 4), {{FieldId::Name, "Door-4"}}},
+    };
+    const auto planned = MakeUnitPlan(Family::Ub, rows, fx.context);
+    const auto kinds = [](const PlannedUnit& u) {
+        std::vector<std::pair<Kind, bool>> out;
+        for (const PlanProblem& p : u.problems)
+            out.emplace_back(p.kind, p.refuses);
+        return out;
+    };
+    using K = std::vector<std::pair<Kind, bool>>;
+    // The new address is outside the unit's gateway's subnet: asked about, as a single Save does.
+    EXPECT_EQ(kinds(planned[0]),
+              (K{{Kind::FieldRefused, true}, {Kind::GatewayOutside, false}, {Kind::DuplicateInPlan, true}}));
+    EXPECT_EQ(planned[0].problems[0].field, FieldId::Relay2);
+    // A port past 65535 is typed as it stands and refused by the single Save's checks.
+    EXPECT_EQ(kinds(planned[1]), (K{{Kind::SaveRefused, true}, {Kind::DuplicateInPlan, true}}));
+    // Both keep the factory address: asked about, not refused.
+    EXPECT_EQ(kinds(planned[2]), (K{{Kind::DuplicateInPlan, false}}));
+    EXPECT_EQ(kinds(planned[3]), (K{{Kind::DuplicateInPlan, false}}));
+}
+
 } // namespace
 } // namespace orv
