@@ -1,6 +1,7 @@
 #include "gui/dialogs/commission_dlg.h"
 
 #include "core/family_profile.h"
+#include "core/formats.h"
 #include "core/save_log.h"
 #include "core/unit_fields.h"
 #include "engine/commission_job.h"
@@ -594,7 +595,11 @@ void CCommissionDlg::LogUnit(std::size_t index) {
     SaveLogEntry entry;
     entry.time = SaveLogTime();
     entry.family = m_setup.family;
-    entry.mac = m_planned[index].mac;
+    // The save log writes a MAC as a single save does.
+    const Bytes& record = m_planned[index].record;
+    const std::size_t macAt = Info(m_setup.family).macOffset;
+    if (record.size() >= macAt + 6)
+        entry.mac = MacText(std::span(record).subspan(macAt, 6), true);
     entry.event = SaveLogEvent::Save;
     entry.changes = m_planned[index].changes;
     switch (state) {
