@@ -194,6 +194,25 @@ private slots:
         fx.w->CommissionDialog()->reject();
     }
 
+    // A unit whose MAC no single unit can own would pass its settings to every unit that
+    // takes a broadcast MAC: as for a single save, the user is asked first.
+    void anOddMacIsAskedAboutBeforeTheDialogOpens() {
+        Bytes odd = Factory(5);
+        std::fill_n(odd.begin() + ub::MAC, 6, 0xFF);
+        CCommissionFixture fx({Factory(1), odd});
+        QTest::keyClick(fx.w->List(), Qt::Key_A, Qt::ControlModifier);
+        fx.rec.AnswerQuestions(false);
+        QTest::keyClick(fx.w->List(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fx.rec.Questions(), std::vector<int>{MSG_ODD_MAC_CONFIRM});
+        QVERIFY(fx.rec.QuestionTexts().front().contains(QStringLiteral("FF:FF:FF:FF:FF:FF")));
+        QVERIFY(!fx.w->CommissionDialog());
+        fx.rec.AnswerQuestions(true);
+        CCommissionDlg* dlg = fx.OpenByShortcut();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->Preview()->topLevelItemCount(), 2);
+        dlg->reject();
+    }
+
     void previewFollowsTheTypingAndShowsChanges() {
         CCommissionFixture fx({Factory(1), Factory(2), Factory(3)});
         fx.SelectRows({0, 2});

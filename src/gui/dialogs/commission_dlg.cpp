@@ -211,10 +211,15 @@ void CCommissionDlg::BuildFields(QGridLayout* grid) {
 }
 
 void CCommissionDlg::AddField(QGridLayout* grid, FieldId field, MessageId label, QWidget* value,
-                              std::vector<QWidget*> extras) {
+                              const std::vector<QWidget*>& extras) {
     // Only what the family lets the user set; the rest stays as each unit has it.
     const FieldSpec* spec = FindField(m_setup.family, field);
     if (!spec || !spec->editable) {
+        if (value == m_firstIp) {
+            m_firstIp = nullptr;
+            m_step = nullptr;
+            m_order = nullptr;
+        }
         delete value;
         for (QWidget* w : extras)
             delete w;

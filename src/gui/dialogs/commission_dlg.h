@@ -88,7 +88,7 @@ private:
 
     void BuildFields(QGridLayout* grid);
     void AddField(QGridLayout* grid, FieldId field, MessageId label, QWidget* value,
-                  std::vector<QWidget*> extras = {});
+                  const std::vector<QWidget*>& extras = {});
     QWidget* BuildButtons();
     QWidget* BuildReportRow();
     bool Has(FieldId field) const;

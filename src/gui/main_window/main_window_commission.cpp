@@ -1,7 +1,10 @@
 // The main window's part of commissioning: the "Configure selected units..." command and
 // what the dialog needs of the window (the selected units, the adapter, its search path).
 #include "core/edit_rules.h"
+#include "core/family_profile.h"
+#include "core/formats.h"
 #include "core/value_parsers.h"
+#include "gui/base/message_box.h"
 #include "gui/dialogs/commission_dlg.h"
 #include "gui/main_window/main_window.h"
 #include "gui/parts/activity_status.h"
@@ -54,8 +57,18 @@ void CZRDetectorDlg::OnConfigureSelected() {
         if (std::find(selected.begin(), selected.end(), static_cast<int>(i)) == selected.end())
             setup.otherUnitIps.push_back(PanelFromRecord(family, record, m_codec).ip);
     }
+    const std::size_t macAt = Info(family).macOffset;
     for (int unit : selected) {
         const auto record = table.Record(static_cast<std::uint32_t>(unit));
+        // As for a single save: a MAC with two answers, or one no single unit can own (a
+        // save to it may reach every unit that takes it), is written to only when confirmed.
+        const std::span<const std::uint8_t, 6> mac(record.data() + macAt, 6);
+        const QString macText = QString::fromStdString(MacText(mac, true));
+        if (table.Conflicted(static_cast<std::uint32_t>(unit)) &&
+            !AskQuestion(MSG_TWO_ANSWERS_CONFIRM, this, {macText}))
+            return;
+        if (IsOddMac(mac) && !AskQuestion(MSG_ODD_MAC_CONFIRM, this, {macText}))
+            return;
         setup.records.emplace_back(record.begin(), record.end());
     }
     // The units are reached through the adapter the sockets are bound to; its mask is
