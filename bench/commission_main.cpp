@@ -77,6 +77,8 @@ Run Apply(CHeartbeat& beat, CCommissionDlg* dlg) {
     Run run;
     auto* apply = dlg->findChild<QPushButton*>(QStringLiteral("commissionApply"));
     RunUntil([&] { return apply->isEnabled(); }, 2000);
+    // The heartbeat beats again before the click: the gap around it is the click's alone.
+    RunFor(200);
     const qint64 from = beat.Now();
     apply->click();
     const qint64 clicked = beat.Now();

@@ -341,9 +341,9 @@ private slots:
             QVERIFY(!IsSett(*more));
 
         // Every unit of the batch has its line; none has the password.
+        QTRY_COMPARE(ReadSaveLog().lines.size(), logged + 3);
         const SaveLogRead log = ReadSaveLog();
         QVERIFY(log.read);
-        QCOMPARE(log.lines.size(), logged + 3);
         std::multiset<std::string> results;
         for (const QString& line : log.lines.mid(logged)) {
             QVERIFY(!line.contains(QString::fromLatin1(PASSWORD)));

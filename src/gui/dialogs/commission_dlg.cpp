@@ -137,6 +137,12 @@ CCommissionDlg::CCommissionDlg(CEngine& engine, const CTextCodec& codec, Commiss
     m_replan.setSingleShot(true);
     m_replan.setInterval(0);
     connect(&m_replan, &QTimer::timeout, this, &CCommissionDlg::Replan);
+    m_logWriter.setSingleShot(true);
+    m_logWriter.setInterval(0);
+    connect(&m_logWriter, &QTimer::timeout, this, [this] { WritePendingLines(LOG_LINES_PER_TURN); });
+    m_showProgress.setSingleShot(true);
+    m_showProgress.setInterval(0);
+    connect(&m_showProgress, &QTimer::timeout, this, &CCommissionDlg::ShowProgress);
     Replan();
     if (!m_fields.empty())
         m_fields.front().set->setFocus();
@@ -146,6 +152,7 @@ CCommissionDlg::~CCommissionDlg() {
     // A run still going when the dialog goes (its parent closed) ends here, logged.
     if (Running())
         m_job->Abort(SaveLogResult::WindowClosed);
+    WritePendingLines(m_pendingLines.size());
 }
 
 void CCommissionDlg::BuildFields(QGridLayout* grid) {
@@ -529,7 +536,14 @@ void CCommissionDlg::OnStateChanged(std::size_t index, CommissionState state) {
     }
     if (IsFinal(state))
         LogUnit(index);
-    if (m_finished)
+    // The verdicts of a search come together: the progress is shown once they are in, not
+    // once per unit (a wrapped label lays its text out again on every change).
+    if (!m_finished)
+        m_showProgress.start();
+}
+
+void CCommissionDlg::ShowProgress() {
+    if (!m_job || m_finished)
         return;
     m_progress->setValue(static_cast<int>(m_job->FinalCount()));
     QString text = LoadString(MSG_COMMISSION_PROGRESS).arg(m_job->FinalCount()).arg(m_job->Count());
@@ -624,12 +638,27 @@ void CCommissionDlg::LogUnit(std::size_t index) {
             entry.differing = result.confirmation.differing;
         break;
     }
-    const SaveLogWrite write = AppendSaveLogLine(SaveLogLine(entry));
-    if (!write.written && m_logNotice.isEmpty())
+    // The verdicts of a search come together: their lines go out a few per turn of the
+    // event loop, so that the window is never held for all of them at once.
+    m_pendingLines.push_back(SaveLogLine(entry));
+    m_logWriter.start();
+}
+
+void CCommissionDlg::WritePendingLines(std::size_t most) {
+    for (std::size_t n = 0; n < most && !m_pendingLines.empty(); ++n) {
+        const SaveLogWrite write = AppendSaveLogLine(m_pendingLines.front());
+        m_pendingLines.pop_front();
+        if (write.written || !m_logNotice.isEmpty())
+            continue;
         m_logNotice = write.notice.messageId && write.notice.messageId != MSG_SAVE_LOG_UNUSABLE
                           ? orv::ProblemText(write.notice)
                           : LoadString(MSG_SAVE_LOG_NOT_WRITTEN)
                                 .arg(QDir::toNativeSeparators(SaveLogPath()), write.error);
+        if (m_finished)
+            m_status->setText(m_status->text() + QLatin1Char('\n') + m_logNotice);
+    }
+    if (!m_pendingLines.empty())
+        m_logWriter.start();
 }
 
 QString CCommissionDlg::StatusText() const {
@@ -716,6 +745,7 @@ void CCommissionDlg::done(int result) {
         m_job->Abort(SaveLogResult::WindowClosed);
     if (m_job && !m_finished)
         OnFinished();
+    WritePendingLines(m_pendingLines.size());
     QDialog::done(result);
 }
 

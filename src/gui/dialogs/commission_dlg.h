@@ -17,7 +17,9 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -108,10 +110,14 @@ private:
     bool ConfirmWarnings();
     void OnStop();
     void OnStateChanged(std::size_t index, CommissionState state);
+    void ShowProgress();
     void OnFinished();
     void OnSaveReport();
     // The unit's save-log line, once its state is final.
     void LogUnit(std::size_t index);
+    // Appends up to `most` of the lines waiting to the save log.
+    void WritePendingLines(std::size_t most);
+    static constexpr std::size_t LOG_LINES_PER_TURN = 10;
     CommissionState StateOf(std::size_t index) const;
     QString SentMacs() const;
 
@@ -137,11 +143,14 @@ private:
 
     // Replans once the typing of one event is done, not once per changed widget.
     QTimer m_replan;
+    QTimer m_showProgress;
     std::vector<PlannedUnit> m_planned;
     // The states the run started with (unchanged, wrong password) and the job then.
     std::vector<CommissionState> m_startStates;
     QPointer<CCommissionJob> m_job;
     std::vector<bool> m_logged;
+    std::deque<std::string> m_pendingLines;
+    QTimer m_logWriter;
     bool m_finished = false;
     QString m_cancelNote;
     QString m_logNotice;
