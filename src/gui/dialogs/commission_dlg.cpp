@@ -220,8 +220,8 @@ void CCommissionDlg::BuildFields(QGridLayout* grid) {
 void CCommissionDlg::AddField(QGridLayout* grid, FieldId field, MessageId label, QWidget* value,
                               const std::vector<QWidget*>& extras) {
     // Only what the family lets the user set; the rest stays as each unit has it.
-    const FieldSpec* spec = FindField(m_setup.family, field);
-    if (!spec || !spec->editable) {
+    const FieldSpec* known = FindField(m_setup.family, field);
+    if (!known || !known->editable) {
         if (value == m_firstIp) {
             m_firstIp = nullptr;
             m_step = nullptr;
