@@ -180,6 +180,57 @@ enum MessageId : int {
     MSG_ADDRESS_CONFLICTS = 323,      // %1 how many (after the unit count in the status line)
     MSG_ONE_ADDRESS_CONFLICT = 324,   //
     STR_FLAGGED_ONLY = 325,           // list menu: show only the rows with a warning
+    // The window's "Configure selected units" dialog: several units of one family at once.
+    STR_COMMISSION_MENU = 330,           // list menu and window command
+    STR_COMMISSION_TITLE = 331,          // %1 how many units, %2 the family
+    STR_COMMISSION_FIRST_IP = 332,       //
+    STR_COMMISSION_STEP = 333,           //
+    STR_COMMISSION_ORDER = 334,          //
+    STR_COMMISSION_ORDER_LIST = 335,     //
+    STR_COMMISSION_ORDER_MAC = 336,      //
+    STR_COMMISSION_NETMASK = 337,        //
+    STR_COMMISSION_GATEWAY = 338,        //
+    STR_COMMISSION_DHCP = 339,           //
+    STR_COMMISSION_ON = 340,             //
+    STR_COMMISSION_OFF = 341,            //
+    STR_COMMISSION_RELAY1 = 342,         //
+    STR_COMMISSION_PORT = 343,           //
+    STR_COMMISSION_MODE = 344,           //
+    STR_COMMISSION_RELAY2 = 345,         //
+    STR_COMMISSION_NAME = 346,           //
+    STR_COMMISSION_PASSWORD = 347,       //
+    STR_COMMISSION_SET_HINT = 348,       // %1 the field: what its check box does
+    STR_COMMISSION_PREVIEW = 349,        //
+    STR_COMMISSION_COL_MAC = 350,        //
+    STR_COMMISSION_COL_CHANGES = 351,    //
+    STR_COMMISSION_COL_PROBLEMS = 352,   //
+    STR_COMMISSION_COL_STATE = 353,      //
+    STR_COMMISSION_APPLY = 354,          //
+    STR_COMMISSION_STOP = 355,           //
+    STR_COMMISSION_CLOSE = 356,          //
+    STR_COMMISSION_SAVE_REPORT = 357,    //
+    STR_COMMISSION_SITE = 358,           //
+    STR_COMMISSION_OPEN_REPORT = 359,    //
+    MSG_COMMISSION_WARNINGS = 360,       // %1 the warnings, one a line
+    MSG_COMMISSION_REFUSED = 361,        // %1 how many units
+    STR_COMMISSION_WAITING = 362,        // the states, in CommissionState order
+    STR_COMMISSION_SENT = 363,           //
+    STR_COMMISSION_CONFIRMED = 364,      //
+    STR_COMMISSION_NOT_CONFIRMED = 365,  //
+    STR_COMMISSION_WRONG_PASSWORD = 366, //
+    STR_COMMISSION_UNCHANGED = 367,      //
+    STR_COMMISSION_NOT_SENT = 368,       //
+    MSG_COMMISSION_PROGRESS = 369,       // %1 units with a result, %2 all
+    MSG_COMMISSION_CANCELLED = 370,      // %1 the MACs already sent to, %2 how many not sent
+    MSG_COMMISSION_DONE = 371, // %1 confirmed, %2 unchanged, %3 not confirmed, %4 wrong password, %5 not sent
+    MSG_COMMISSION_REPORT_SAVED = 372,  // %1 the file
+    MSG_COMMISSION_REPORT_FAILED = 373, // %1 the file, %2 why
+    STR_COMMISSION_REPORT_TITLE = 374,  //
+    STR_COMMISSION_TIME = 375,          //
+    STR_COMMISSION_ADAPTER = 376,       //
+    STR_COMMISSION_FAMILY = 377,        //
+    STR_COMMISSION_CHANGED = 378,       // a secret's change in the report
+    STR_COMMISSION_HTML_FILTER = 379,   //
 };
 
 } // namespace orv

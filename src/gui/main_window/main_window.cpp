@@ -58,6 +58,7 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     CreateDeviceList();
     m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, m_codec, this);
     CreateSaveLogCommand();
+    CreateCommissionCommand();
     m_wifiPanel = std::make_unique<CWifiPanel>(*this, m_codec);
     ConnectHandlers();
     ConnectAddressHints();
@@ -65,6 +66,8 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
 }
 
 CZRDetectorDlg::~CZRDetectorDlg() {
+    // Its run uses the engine, which goes before the window's child widgets do.
+    EndCommission();
     if (m_sendingJob)
         m_sendingJob->Cancel(); // nothing sent yet: nothing to log
     m_activity->WindowClosing();
@@ -223,6 +226,8 @@ void CZRDetectorDlg::OnBnClickedClose() {
 
 void CZRDetectorDlg::done(int result) {
     SavePlacement();
+    // A commissioning still running ends before the sockets close: its units are logged.
+    EndCommission();
     // Escape and the close box end the window without the Close button's steps; the
     // receivers are stopped and the sockets closed here all the same.
     if (!m_closed) {

@@ -32,6 +32,7 @@ class QTreeView;
 namespace orv {
 
 class CActivityStatus;
+class CCommissionDlg;
 class CAdapterWatch;
 class CDeviceList;
 class CWifiPanel;
@@ -131,6 +132,11 @@ public:
     void OnAbout();
     // The save log's viewer (context menu, Ctrl+L).
     void OnSaveLog();
+    // "Configure selected units..." (list menu, Ctrl+Shift+C): the commissioning dialog
+    // for the selected units of the family on screen.
+    void OnConfigureSelected();
+    QAction* CommissionAction() const { return m_commissionAction; }
+    CCommissionDlg* CommissionDialog() const;
 
     // --- status line ---
     // Replaces the text of the status line at the bottom of the window.
@@ -178,6 +184,12 @@ private:
     void RestorePlacement();
     void SavePlacement() const;
     void CreateSaveLogCommand();
+    void CreateCommissionCommand();
+    // The command is on while units of the family on screen are selected and nothing else
+    // is sent or searched.
+    void UpdateCommissionCommand();
+    // The dialog's run ends at once, its units logged (the window closes).
+    void EndCommission();
     void ConnectEngine();
     void WatchAdapters();
     // The list shows these adapters, entry `current` selected (-1: none).
@@ -270,6 +282,8 @@ private:
     QLabel* m_activityLabel = nullptr;
     CActivityStatus* m_activity = nullptr;
     QAction* m_saveLogAction = nullptr;
+    QAction* m_commissionAction = nullptr;
+    QPointer<CCommissionDlg> m_commission;
     // What the last bind said in the status line, if anything.
     QString m_strBindStatus;
 

@@ -53,6 +53,7 @@ void CZRDetectorDlg::OnListSelectionChanged() {
     const int row = m_deviceList->AddressedRow();
     if (row != m_selectedRow)
         OnLvnItemchangedList(row);
+    UpdateCommissionCommand();
 }
 
 bool CZRDetectorDlg::ConfirmConflictedTarget(Family family) {

@@ -82,6 +82,7 @@ void CZRDetectorDlg::UpdateCommandStates() {
         EnableControl(id, !searching);
     EnableControl(IDC_SAVE_SETTING, !searching && !waiting);
     EnableControl(IDC_LIST, !searching && !waiting);
+    UpdateCommissionCommand();
     if (!searching && std::exchange(m_startFocusPending, false))
         if (QWidget* adapters = control(IDC_ADAPTER))
             adapters->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 namespace orv {
@@ -229,6 +230,18 @@ std::vector<UnitFields> CDeviceList::ShownRows() const {
                                     static_cast<std::uint32_t>(unit), m_codec));
     }
     return rows;
+}
+
+std::vector<int> CDeviceList::SelectedUnits() const {
+    std::vector<int> rows;
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        rows.push_back(row.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> units;
+    for (int row : rows)
+        if (const int unit = UnitOfRow(row); unit >= 0)
+            units.push_back(unit);
+    return units;
 }
 
 void CDeviceList::CopyRows() const {

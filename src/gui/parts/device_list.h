@@ -46,6 +46,8 @@ public:
     // The table index of the unit a row shows (-1 for none), and the reverse.
     int UnitOfRow(int row) const;
     int RowOfUnit(int unit) const;
+    // The table indices of the selected rows, in the order the list shows them.
+    std::vector<int> SelectedUnits() const;
     // How many units the list holds, shown or filtered out.
     int UnitCount() const;
     // Brings the unit's row into view when it is shown.
