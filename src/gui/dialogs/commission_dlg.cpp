@@ -470,8 +470,12 @@ bool CCommissionDlg::ConfirmWarnings() {
 void CCommissionDlg::OnApply() {
     if (m_job)
         return;
-    m_replan.stop();
-    Replan();
+    // The preview is the plan unless a change is still to be planned: planning and filling
+    // it again would hold the window for nothing.
+    if (m_replan.isActive()) {
+        m_replan.stop();
+        Replan();
+    }
     if (m_planned.empty() || PlanRefused(m_planned) || !ConfirmWarnings())
         return;
     CommissionPlan plan;
