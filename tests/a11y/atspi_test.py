@@ -134,7 +134,12 @@ class Program:
         self.atspi = pyatspi
         # The interface language follows the locale's language, read from the environment.
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
+        # A runtime directory of its own: the program's one-instance lock lives there, and
+        # another test's window running at the same time must not count as this one.
+        runtime = os.path.join(tmp, "run-" + language)
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(tmp, "config-" + language),
                    LANG="ko_KR.UTF-8" if language == "ko" else "en_US.UTF-8")
         self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
