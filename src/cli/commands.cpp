@@ -391,21 +391,28 @@ int RunList(const Options& o) {
         return EXIT_USAGE;
     }
     int exitCode = EXIT_OK;
+    const auto rows = SearchUnits(o, exitCode);
+    if (!rows)
+        return exitCode;
+    std::cout << Render(*rows, o.format, false) << std::flush;
+    return EXIT_OK;
+}
+
+std::optional<std::vector<UnitFields>> SearchUnits(const Options& o, int& exitCode) {
     auto discovery = Prepare(o, exitCode);
     if (!discovery)
-        return exitCode;
+        return std::nullopt;
     discovery->Search(o.families, o.waitMs, o.retries);
     std::vector<UnitFields> rows;
     for (const FoundUnit& u : discovery->Units(o.families)) {
         WarnAbout(u);
         rows.push_back(RowOf(u));
     }
-    std::cout << Render(rows, o.format, false) << std::flush;
     if (rows.empty()) {
         Error(Tr(Text::NoneAnswered, {FamiliesText(o.families), AdaptersText(discovery->Adapters())}));
         Error(Tr(Text::NoneAnsweredHint));
     }
-    return EXIT_OK;
+    return rows;
 }
 
 int RunShow(const Options& o) {

@@ -39,11 +39,17 @@ std::optional<std::string> Opt(const std::string* v) {
     return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
+// "no" is a row's place in its list and "adapter" the PC's adapter that heard the unit:
+// neither is the unit's own.
+bool Compared(std::string_view name) {
+    return name != "no" && name != "adapter";
+}
+
 std::vector<InventoryFieldChange> FieldChanges(const InventoryUnit& before, const InventoryUnit& after) {
     std::vector<std::string> names;
     for (const auto* u : {&before, &after})
         for (const auto& field : u->fields)
-            if (field.first != "no" && std::find(names.begin(), names.end(), field.first) == names.end())
+            if (Compared(field.first) && std::find(names.begin(), names.end(), field.first) == names.end())
                 names.push_back(field.first);
     std::vector<InventoryFieldChange> out;
     for (const std::string& name : names) {

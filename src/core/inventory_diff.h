@@ -54,8 +54,9 @@ struct InventoryDiff {
     bool Same() const { return added.empty() && missing.empty() && changed.empty(); }
 };
 
-// What changed from `saved` to `now`. The field "no" (a row's place in its list) is not
-// compared: the same units listed in another order are the same site.
+// What changed from `saved` to `now`. Not compared: "no" (a row's place in its list: the
+// same units in another order are the same site) and "adapter" (`orvanta list` names the
+// PC's adapter that heard the unit; another PC hears the same site on another).
 InventoryDiff CompareInventories(const Inventory& saved, const Inventory& now);
 
 enum class InventoryProblem {

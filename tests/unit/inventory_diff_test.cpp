@@ -28,6 +28,11 @@ UnitFields Ub(const std::string& mac, const std::string& port) {
             {"mac", mac}, {"ip", "10.1.2.3"}, {"port", port}};
 }
 
+UnitFields Plus(UnitFields row, const UnitField& more) {
+    row.push_back(more);
+    return row;
+}
+
 // One line per difference, the way a reader of the report would tell them apart.
 std::vector<std::string> Lines(const InventoryDiff& d) {
     std::vector<std::string> out;
@@ -61,9 +66,10 @@ TEST(InventoryDiff, ReportsWhatChangedBetweenASavedListAndTheSegment) {
          {Relay("0A:BC:DE:F0:12:34", "192.168.0.10"), Ub("00:1A:2B:3C:4D:5E", "7000")},
          {Relay("0A:BC:DE:F0:12:34", "192.168.0.10"), Ub("00:1A:2B:3C:4D:5E", "7000")},
          {}},
-        {"same units in another order, another MAC spelling",
+        {"same units in another order, another MAC spelling, heard on another adapter",
          {Relay("0A:BC:DE:F0:12:34", "192.168.0.10"), Ub("00:1A:2B:3C:4D:5E", "7000")},
-         {Ub("00-1a-2b-3c-4d-5e", "7000"), Relay("0a:bc:de:f0:12:34", "192.168.0.10")},
+         {Plus(Ub("00-1a-2b-3c-4d-5e", "7000"), {"adapter", "192.168.7.2"}),
+          Relay("0a:bc:de:f0:12:34", "192.168.0.10")},
          {}},
         {"new",
          {Relay("0A:BC:DE:F0:12:34", "192.168.0.10")},
