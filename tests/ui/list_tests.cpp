@@ -3,6 +3,7 @@
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
 #include "gui/parts/device_list.h"
+#include "platform/ui_language.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -459,6 +460,26 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(units));
         QTest::keyClick(units, Qt::Key_Escape);
         QTRY_VERIFY(!missing->isVisible());
+
+        // In Korean, the same marks and the same list, in its words.
+        {
+            struct CEnglishAgain {
+                ~CEnglishAgain() { SetUiLanguage(UiLanguage::English); }
+            } englishAgain;
+            SetUiLanguage(UiLanguage::Korean);
+            fx.w->CompareWithSavedList(path);
+            QCOMPARE(role(1, Qt::AccessibleDescriptionRole).toString(),
+                     QString::fromUtf8("새 장비: 저장한 목록에 없습니다."));
+            QCOMPARE(role(2, Qt::ToolTipRole).toString(),
+                     QString::fromUtf8("저장한 목록 이후 바뀜:\nip: 10.0.0.101 -> 10.0.0.100"));
+            QTRY_VERIFY(missing->isVisible());
+            QCOMPARE(units->accessibleName(), QString::fromUtf8("없어진 장비"));
+            QCOMPARE(missing->findChild<QLabel*>()->text(),
+                     QString::fromUtf8(
+                         "저장한 Orvanta RL™ 서버 장비 3대 중 1대가 이번 검색에 응답하지 않았습니다:"));
+            QTest::keyClick(units, Qt::Key_Escape);
+            QTRY_VERIFY(!missing->isVisible());
+        }
 
         // The marked rows count as flagged: the keyboard's "flagged only" keeps them alone.
         ShowActive(*fx.w);
