@@ -491,6 +491,11 @@ constexpr Entry TEXTS[] = {
      "'orvanta list --format json > 저장.json' 으로 저장하세요."},
     {Text::DiffFormat, "diff prints a table or JSON, not %1: use --format table or --format json.",
      "diff 는 표나 JSON 으로 출력합니다. %1 은 안 됩니다: --format table 또는 --format json 을 쓰세요."},
+    {Text::DiffFileTooLong,
+     "it is longer than %1 bytes (64 MiB), far longer than any list of units. Give the file 'orvanta list "
+     "--format json' or the window's export wrote.",
+     "%1바이트(64 MiB)보다 깁니다. 장비 목록은 훨씬 짧습니다. 'orvanta list --format json' 이나 창의 "
+     "내보내기로 쓴 파일을 주세요."},
     {Text::DiffSummary, "%1 new, %2 missing, %3 changed (of %4 saved units).",
      "새 장비 %1, 없어진 장비 %2, 바뀐 장비 %3 (저장된 장비 %4대 중)."},
     {Text::InvEmpty,

@@ -126,6 +126,7 @@ enum class Text {
     DiffFileError,    // %1 file, %2 reason
     DiffNeedsFile,    //
     DiffFormat,       // %1 format
+    DiffFileTooLong,  // %1 the limit in bytes
     DiffSummary,      // %1 new, %2 missing, %3 changed, %4 units compared
     InvEmpty,         //
     InvSyntax,        // %1 line, %2 column

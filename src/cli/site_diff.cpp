@@ -12,6 +12,9 @@
 namespace orv::cli {
 namespace {
 
+// A saved list is far shorter: 100,000 units of JSON take some 20 MiB.
+constexpr std::size_t SAVED_LIST_LIMIT = std::size_t{64} * 1024 * 1024;
+
 using Row = std::array<std::string, 7>;
 
 std::string ValueOf(const InventoryUnit& u, std::string_view name) {
@@ -106,7 +109,8 @@ std::string Json(const InventoryDiff& d, bool terminal) {
 
 // A saved list read and checked; nullopt after printing why not.
 std::optional<Inventory> ReadSaved(const std::string& path) {
-    const auto bytes = ReadCapped(path == "-" ? "/dev/stdin" : path, Text::DiffFileError);
+    const auto bytes = ReadCapped(path == "-" ? "/dev/stdin" : path, Text::DiffFileError, SAVED_LIST_LIMIT,
+                                  Text::DiffFileTooLong);
     if (!bytes)
         return std::nullopt;
     InventoryFile file =

@@ -114,10 +114,17 @@ private:
         throw JsonFailure{{problem, line, 0, std::move(value)}};
     }
 
+    // Counted on from where it was last asked (the reader only moves forward), so a long
+    // list is not counted again from its start for each unit.
     std::size_t Line() const {
-        return 1 + static_cast<std::size_t>(std::count(
-                       m_text.begin(),
-                       m_text.begin() + static_cast<std::ptrdiff_t>(std::min(m_pos, m_text.size())), '\n'));
+        const std::size_t at = std::min(m_pos, m_text.size());
+        if (at > m_countedTo) {
+            m_lines +=
+                static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_countedTo),
+                                                    m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+            m_countedTo = at;
+        }
+        return 1 + m_lines;
     }
     std::size_t Column() const {
         const std::size_t at = std::min(m_pos, m_text.size());
@@ -296,6 +303,8 @@ private:
 
     std::string_view m_text;
     std::size_t m_pos = 0;
+    mutable std::size_t m_countedTo = 0;
+    mutable std::size_t m_lines = 0;
 };
 
 // ---- CSV --------------------------------------------------------------------------------
