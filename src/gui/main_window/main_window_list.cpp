@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <map>
 
 namespace orv {
 
@@ -221,10 +222,14 @@ void CZRDetectorDlg::CompareWithSavedList(const QString& path) {
     const InventoryDiff diff = CompareInventories(savedOfFamily, now);
 
     std::vector<QString> notes(rows.size());
+    // A MAC may be listed twice (two answers): each of its rows gets the mark.
+    std::multimap<std::string, std::size_t> rowsOfMac;
+    for (std::size_t i = 0; i < now.units.size(); ++i)
+        rowsOfMac.emplace(MacKey(now.units[i].mac).value_or(now.units[i].mac), i);
     const auto mark = [&](const InventoryUnit& unit, const QString& note) {
-        for (std::size_t i = 0; i < now.units.size(); ++i)
-            if (MacKey(now.units[i].mac) == MacKey(unit.mac))
-                notes[i] = note;
+        const auto [first, last] = rowsOfMac.equal_range(MacKey(unit.mac).value_or(unit.mac));
+        for (auto it = first; it != last; ++it)
+            notes[it->second] = note;
     };
     for (const InventoryUnit& u : diff.added)
         mark(u, LoadString(MSG_COMPARE_NEW));
