@@ -28,6 +28,7 @@ constexpr Entry TEXTS[] = {
      "  passwd MAC      change a device's password\n"
      "  plan --family F [VALUES]   a plan of addresses and names for a family's units\n"
      "  apply PLAN      send a plan to its units, then check that each took it\n"
+     "  diff SAVED [OTHER]   what is new, missing or changed since a saved list\n"
      "\n"
      "  orvanta COMMAND --help   options of a command\n"
      "  orvanta --version\n"
@@ -37,7 +38,7 @@ constexpr Entry TEXTS[] = {
      "\n"
      "Exit status: 0 done, 1 usage error (also a malformed value), 2 unit not found,\n"
      "3 check failed or refused, nothing sent (also a value no unit can take), 4 not\n"
-     "confirmed by the unit, 5 network error.\n",
+     "confirmed by the unit, 5 network error, 6 diff found differences.\n",
      "사용법: orvanta 명령 [옵션]\n"
      "로컬 네트워크의 Orvanta 장비를 찾고, 설정을 보고, 바꿉니다.\n"
      "\n"
@@ -48,6 +49,7 @@ constexpr Entry TEXTS[] = {
      "  passwd MAC      장비 비밀번호 변경\n"
      "  plan --family 종류 [값]   한 종류 장비들의 주소와 이름 계획\n"
      "  apply 계획      계획을 장비들에 보내고 각 장비가 받았는지 확인\n"
+     "  diff 저장목록 [다른목록]   저장한 목록 이후 새 장비, 없어진 장비, 바뀐 장비\n"
      "\n"
      "  orvanta 명령 --help   명령의 옵션\n"
      "  orvanta --version\n"
@@ -57,7 +59,7 @@ constexpr Entry TEXTS[] = {
      "\n"
      "종료 상태: 0 완료, 1 사용법 오류 (형식이 틀린 값 포함), 2 장비 없음,\n"
      "3 검사 실패 또는 거부, 보내지 않음 (장비가 가질 수 없는 값 포함),\n"
-     "4 장비가 확인해 주지 않음, 5 네트워크 오류.\n"},
+     "4 장비가 확인해 주지 않음, 5 네트워크 오류, 6 diff 가 차이를 찾음.\n"},
     {Text::HelpList,
      "Usage: orvanta list [OPTIONS]\n"
      "Searches the segment and prints every unit that answered.\n"
@@ -457,6 +459,81 @@ constexpr Entry TEXTS[] = {
     {Text::StateWrongPassword, "wrong password", "비밀번호 틀림"},
     {Text::StateUnchanged, "unchanged", "변경 없음"},
     {Text::StateNotSent, "not sent", "보내지 않음"},
+    {Text::HelpDiff,
+     "Usage: orvanta diff SAVED [OTHER] [OPTIONS]\n"
+     "Compares a saved list of the site with the segment now (searched as 'orvanta list'\n"
+     "does), or with a second saved list, and prints the units that are new, missing or\n"
+     "changed, each changed field as old -> new. A unit is known by its family and MAC.\n"
+     "A saved list is what 'orvanta list --format json' writes, or the window's JSON or\n"
+     "CSV export.\n"
+     "\n"
+     "  --family, --adapter, --wait, --retries   as for list (search only)\n"
+     "  --format table|json   output (default table)\n"
+     "\n"
+     "Exit status: 0 the same, 6 different, 1 usage error or a file that cannot be read\n"
+     "or is not such a list, 5 network error.\n",
+     "사용법: orvanta diff 저장목록 [다른목록] [옵션]\n"
+     "저장해 둔 현장 목록을 지금의 네트워크('orvanta list' 처럼 검색) 또는 다른 저장 목록과\n"
+     "비교해, 새 장비, 없어진 장비, 바뀐 장비를 출력합니다. 바뀐 필드는 이전 -> 지금 으로\n"
+     "보여 줍니다. 장비는 종류와 MAC으로 구별합니다. 저장 목록은\n"
+     "'orvanta list --format json' 의 출력이나 창의 JSON 또는 CSV 내보내기 파일입니다.\n"
+     "\n"
+     "  --family, --adapter, --wait, --retries   list와 같음 (검색할 때만)\n"
+     "  --format table|json   출력 형식 (기본 table)\n"
+     "\n"
+     "종료 상태: 0 같음, 6 다름, 1 사용법 오류 또는 읽을 수 없거나 목록이 아닌 파일,\n"
+     "5 네트워크 오류.\n"},
+    {Text::DiffFileError, "%1: %2", "%1: %2"},
+    {Text::DiffNeedsFile,
+     "diff needs a saved list: orvanta diff SAVED.json [OTHER.json]. Save one with "
+     "'orvanta list --format json > SAVED.json'.",
+     "diff 에는 저장 목록이 필요합니다: orvanta diff 저장.json [다른.json]. "
+     "'orvanta list --format json > 저장.json' 으로 저장하세요."},
+    {Text::DiffFormat, "diff prints a table or JSON, not %1: use --format table or --format json.",
+     "diff 는 표나 JSON 으로 출력합니다. %1 은 안 됩니다: --format table 또는 --format json 을 쓰세요."},
+    {Text::DiffFileTooLong,
+     "it is longer than %1 bytes (64 MiB), far longer than any list of units. Give the file 'orvanta list "
+     "--format json' or the window's export wrote.",
+     "%1바이트(64 MiB)보다 깁니다. 장비 목록은 훨씬 짧습니다. 'orvanta list --format json' 이나 창의 "
+     "내보내기로 쓴 파일을 주세요."},
+    {Text::DiffSummary, "%1 new, %2 missing, %3 changed (of %4 saved units).",
+     "새 장비 %1, 없어진 장비 %2, 바뀐 장비 %3 (저장된 장비 %4대 중)."},
+    {Text::InvEmpty,
+     "it holds no list of units. Give a file 'orvanta list --format json' or the window's export wrote.",
+     "장비 목록이 없습니다. 'orvanta list --format json' 이나 창의 내보내기로 쓴 파일을 주세요."},
+    {Text::InvSyntax,
+     "line %1, column %2: this is not well-formed JSON. Save the list again, or mend the file there.",
+     "%1번째 줄 %2번째 칸: 올바른 JSON이 아닙니다. 목록을 다시 저장하거나 그 곳을 고치세요."},
+    {Text::InvNotList,
+     "line %1: a list of units is a JSON array of objects, one per unit. Give a file 'orvanta list "
+     "--format json' wrote.",
+     "%1번째 줄: 장비 목록은 장비마다 객체 하나인 JSON 배열입니다. 'orvanta list --format json' 이 "
+     "쓴 파일을 주세요."},
+    {Text::InvNotText, "line %1: the field %2 holds a list or an object, not a value. Give it one value.",
+     "%1번째 줄: %2 필드에 값이 아닌 목록이나 객체가 있습니다. 값 하나를 주세요."},
+    {Text::InvNoFamily, "line %1: the unit has no family. Add one (relay, ub, ub2 or ub3).",
+     "%1번째 줄: 장비 종류(family)가 없습니다. relay, ub, ub2, ub3 중 하나를 넣으세요."},
+    {Text::InvNoMac, "line %1: the unit has no mac. Add its MAC address.",
+     "%1번째 줄: 장비에 mac 이 없습니다. MAC 주소를 넣으세요."},
+    {Text::InvBadFamily, "line %1: '%2' is not a family. Use relay, ub, ub2 or ub3.",
+     "%1번째 줄: '%2' 은(는) 장비 종류가 아닙니다. relay, ub, ub2, ub3 중 하나를 쓰세요."},
+    {Text::InvBadMac, "line %1: '%2' is not a MAC address (like 00:1A:2B:3C:4D:5E). Mend it.",
+     "%1번째 줄: '%2' 은(는) MAC 주소가 아닙니다 (예: 00:1A:2B:3C:4D:5E). 고치세요."},
+    {Text::InvTwice, "line %1: the unit %2 is listed a second time. Keep one of them.",
+     "%1번째 줄: 장비 %2 이(가) 두 번 있습니다. 하나만 남기세요."},
+    {Text::InvCellCount, "line %1 has more or fewer cells than the header line. Mend that line.",
+     "%1번째 줄의 칸 수가 머리 줄과 다릅니다. 그 줄을 고치세요."},
+    {Text::InvUnclosedQuote, "line %1: a quoted cell never closes. Add the closing quote.",
+     "%1번째 줄: 따옴표로 시작한 칸이 닫히지 않습니다. 닫는 따옴표를 넣으세요."},
+    {Text::ColumnChange, "CHANGE", "변화"},
+    {Text::ColumnFamily, "FAMILY", "종류"},
+    {Text::ColumnName, "NAME", "이름"},
+    {Text::ColumnField, "FIELD", "필드"},
+    {Text::ColumnOld, "OLD", "이전"},
+    {Text::ColumnNew, "NEW", "지금"},
+    {Text::ChangeNew, "new", "새 장비"},
+    {Text::ChangeMissing, "missing", "없어짐"},
+    {Text::ChangeChanged, "changed", "바뀜"},
 };
 
 } // namespace

@@ -121,6 +121,33 @@ enum class Text {
     StateWrongPassword,
     StateUnchanged,
     StateNotSent,
+    // diff
+    HelpDiff,
+    DiffFileError,    // %1 file, %2 reason
+    DiffNeedsFile,    //
+    DiffFormat,       // %1 format
+    DiffFileTooLong,  // %1 the limit in bytes
+    DiffSummary,      // %1 new, %2 missing, %3 changed, %4 units compared
+    InvEmpty,         //
+    InvSyntax,        // %1 line, %2 column
+    InvNotList,       // %1 line
+    InvNotText,       // %1 line, %2 field
+    InvNoFamily,      // %1 line
+    InvNoMac,         // %1 line
+    InvBadFamily,     // %1 line, %2 text
+    InvBadMac,        // %1 line, %2 text
+    InvTwice,         // %1 line, %2 MAC
+    InvCellCount,     // %1 line
+    InvUnclosedQuote, // %1 line
+    ColumnChange,
+    ColumnFamily,
+    ColumnName,
+    ColumnField,
+    ColumnOld,
+    ColumnNew,
+    ChangeNew,
+    ChangeMissing,
+    ChangeChanged,
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order by the

@@ -37,5 +37,7 @@ void ShowCheck(const CheckMessage& m);
 // The bytes of a file, a pipe or /dev/stdin, bounded in size and in silence; nullopt after
 // printing why not, framed by `frame` (%1 the path, %2 the reason).
 std::optional<QByteArray> ReadCapped(const std::string& path, Text frame = Text::FromFileError);
+std::optional<QByteArray> ReadCapped(const std::string& path, Text frame, std::size_t limit,
+                                     Text tooLongText);
 
 } // namespace orv::cli

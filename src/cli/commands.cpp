@@ -303,10 +303,16 @@ constexpr int FROM_FILE_SILENCE_S = 10;
 
 } // namespace
 
-// The bytes of `path`, at most FROM_FILE_LIMIT; nullopt after printing why not. A named pipe,
+// The bytes of `path`, at most FROM_FILE_LIMIT (or `limit`, refused with `tooLongText`, %1 the
+// limit in bytes); nullopt after printing why not. A named pipe,
 // a terminal or /dev/stdin is read too (the writer may come later), but never without end:
 // nothing for FROM_FILE_SILENCE_S seconds, or more than the limit, is refused.
 std::optional<QByteArray> ReadCapped(const std::string& path, Text frame) {
+    return ReadCapped(path, frame, FROM_FILE_LIMIT, Text::FromFileTooLong);
+}
+
+std::optional<QByteArray> ReadCapped(const std::string& path, Text frame, std::size_t limit,
+                                     Text tooLongText) {
     const auto refuse = [&](const std::string& why) {
         Error(Tr(frame, {path, why}));
         return std::nullopt;
@@ -316,12 +322,12 @@ std::optional<QByteArray> ReadCapped(const std::string& path, Text frame) {
     if (fd < 0)
         return refuse(Tr(Text::FromFileCannotRead, {std::strerror(errno)}));
     struct stat st {};
-    const bool tooLong = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         static_cast<std::uint64_t>(st.st_size) > FROM_FILE_LIMIT;
+    const bool tooLong =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit;
     QByteArray bytes;
     int error = 0;
     bool silent = false;
-    while (!tooLong && bytes.size() <= static_cast<qsizetype>(FROM_FILE_LIMIT)) {
+    while (!tooLong && bytes.size() <= static_cast<qsizetype>(limit)) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, FROM_FILE_SILENCE_S * 1000);
         if (ready == 0) {
@@ -343,8 +349,8 @@ std::optional<QByteArray> ReadCapped(const std::string& path, Text frame) {
         bytes.append(block, n);
     }
     ::close(fd);
-    if (tooLong || bytes.size() > static_cast<qsizetype>(FROM_FILE_LIMIT))
-        return refuse(Tr(Text::FromFileTooLong, {std::to_string(FROM_FILE_LIMIT)}));
+    if (tooLong || bytes.size() > static_cast<qsizetype>(limit))
+        return refuse(Tr(tooLongText, {std::to_string(limit)}));
     if (silent)
         return refuse(Tr(Text::FromFileSilent, {std::to_string(FROM_FILE_SILENCE_S)}));
     if (error)
@@ -391,21 +397,28 @@ int RunList(const Options& o) {
         return EXIT_USAGE;
     }
     int exitCode = EXIT_OK;
+    const auto rows = SearchUnits(o, exitCode);
+    if (!rows)
+        return exitCode;
+    std::cout << Render(*rows, o.format, false) << std::flush;
+    return EXIT_OK;
+}
+
+std::optional<std::vector<UnitFields>> SearchUnits(const Options& o, int& exitCode) {
     auto discovery = Prepare(o, exitCode);
     if (!discovery)
-        return exitCode;
+        return std::nullopt;
     discovery->Search(o.families, o.waitMs, o.retries);
     std::vector<UnitFields> rows;
     for (const FoundUnit& u : discovery->Units(o.families)) {
         WarnAbout(u);
         rows.push_back(RowOf(u));
     }
-    std::cout << Render(rows, o.format, false) << std::flush;
     if (rows.empty()) {
         Error(Tr(Text::NoneAnswered, {FamiliesText(o.families), AdaptersText(discovery->Adapters())}));
         Error(Tr(Text::NoneAnsweredHint));
     }
-    return EXIT_OK;
+    return rows;
 }
 
 int RunShow(const Options& o) {

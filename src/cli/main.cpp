@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/commission.h"
 #include "cli/options.h"
+#include "cli/site_diff.h"
 #include "platform/debug_output.h"
 #include "platform/settings.h"
 
@@ -21,6 +22,7 @@ orv::cli::Text HelpOf(const std::string& command) {
            : command == "passwd" ? Text::HelpPasswd
            : command == "plan"   ? Text::HelpPlan
            : command == "apply"  ? Text::HelpApply
+           : command == "diff"   ? Text::HelpDiff
                                  : Text::Usage;
 }
 
@@ -75,5 +77,7 @@ int main(int argc, char** argv) {
         return RunPlan(o);
     if (o.command == "apply")
         return RunApply(o);
+    if (o.command == "diff")
+        return RunDiff(o);
     return RunPasswd(o);
 }

@@ -11,7 +11,16 @@ namespace orv::cli {
 
 namespace {
 
-enum OptionUse : unsigned { LIST = 1, SHOW = 2, SET = 4, PASSWD = 8, PLAN = 16, APPLY = 32, ANY = 63 };
+enum OptionUse : unsigned {
+    LIST = 1,
+    SHOW = 2,
+    SET = 4,
+    PASSWD = 8,
+    PLAN = 16,
+    APPLY = 32,
+    DIFF = 64,
+    ANY = 127
+};
 
 struct OptionSpec {
     std::string_view name;
@@ -24,7 +33,7 @@ constexpr std::array<OptionSpec, 25> OPTIONS = {{
     {"--adapter", true, ANY},
     {"--wait", true, ANY},
     {"--retries", true, ANY},
-    {"--format", true, LIST | SHOW | PLAN | APPLY},
+    {"--format", true, LIST | SHOW | PLAN | APPLY | DIFF},
     {"--dry-run", false, SET | PASSWD | APPLY},
     {"--force", false, SET | PASSWD | APPLY},
     {"--confirm-wait", true, SET | PASSWD | APPLY},
@@ -60,6 +69,8 @@ unsigned CommandBit(std::string_view command) {
         return PLAN;
     if (command == "apply")
         return APPLY;
+    if (command == "diff")
+        return DIFF;
     return 0;
 }
 

@@ -17,12 +17,13 @@ enum ExitCode : int {
     EXIT_REFUSED = 3,
     EXIT_NOT_CONFIRMED = 4,
     EXIT_NETWORK = 5,
+    EXIT_DIFFERENT = 6, // diff: the inventories differ
 };
 
 enum class Format { Table, Json, Csv };
 
 struct Options {
-    std::string command; // list, show, set, passwd, plan, apply; empty for --help / --version alone
+    std::string command; // list, show, set, passwd, plan, apply, diff; empty for --help / --version alone
     std::vector<std::string> arguments;
     std::vector<Family> families{ALL_FAMILIES.begin(), ALL_FAMILIES.end()};
     std::string adapter; // empty: the window's, else all

@@ -231,6 +231,27 @@ enum MessageId : int {
     STR_COMMISSION_FAMILY = 377,        //
     STR_COMMISSION_CHANGED = 378,       // a secret's change in the report
     STR_COMMISSION_HTML_FILTER = 379,   //
+    // Comparing the list with a saved one
+    STR_COMPARE_SAVED = 380,      // list menu
+    STR_COMPARE_FILTER = 381,     // file dialog filter
+    MSG_COMPARE_NEW = 382,        // a row's note
+    MSG_COMPARE_CHANGED = 383,    // a row's note; %1 the fields, one "field: old -> new" per line
+    STR_COMPARE_NO_VALUE = 384,   // a field a unit did not have
+    MSG_COMPARE_FAILED = 385,     // %1 the file, %2 what is wrong
+    STR_MISSING_TITLE = 386,      //
+    STR_MISSING_HEADING = 387,    // %1 how many, %2 saved units of the family, %3 family
+    MSG_COMPARE_DONE = 388,       // status; %1 file, %2 new, %3 missing, %4 changed
+    MSG_INV_EMPTY = 389,          //
+    MSG_INV_SYNTAX = 390,         // %1 line, %2 column
+    MSG_INV_NOT_LIST = 391,       // %1 line
+    MSG_INV_NOT_TEXT = 392,       // %1 line, %2 field
+    MSG_INV_NO_KEY = 393,         // %1 line, %2 "family" or "mac"
+    MSG_INV_BAD_VALUE = 394,      // %1 line, %2 text, %3 "family" or "mac"
+    MSG_INV_TWICE = 395,          // %1 line, %2 MAC
+    MSG_INV_CELL_COUNT = 396,     // %1 line
+    MSG_INV_UNCLOSED_QUOTE = 397, // %1 line
+    STR_MISSING_LIST = 398,       // the missing list's accessible name
+    MSG_INV_TOO_LONG = 399,       // %1 the limit in MiB
 };
 
 } // namespace orv

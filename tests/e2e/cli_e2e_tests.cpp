@@ -534,5 +534,68 @@ TEST_F(CliE2e, SetFromAnotherUnitsShow) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 64)), "Gate-North-Entrance-0001");
 }
 
+// A saved list against the segment now: the same site exits 0; a unit gone, one that came
+// and a changed field are each named, and the exit status is 6. The saved file is the
+// list's own JSON, edited as a site changes, so the simulated units stay as other tests
+// expect them.
+TEST_F(CliE2e, DiffAgainstTheSegmentNow) {
+    const Result list = Orvanta(With({"list", "--family", "ub", "--format", "json"}));
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string saved = Env("CLI_E2E_DIR") + "/site-ub.json";
+    std::ofstream(saved) << list.out;
+    const Result same = Orvanta(With({"diff", saved, "--family", "ub"}));
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    EXPECT_NE(same.err.find("0 new, 0 missing, 0 changed"), std::string::npos) << same.err;
+
+    // Gate was saved under another MAC (so it is new, and that MAC missing); Stubborn, which
+    // ignores every change, had another address when the list was saved.
+    std::string edited = list.out;
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const auto at = edited.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+    };
+    swap("02:00:00:00:02:01", "02:00:00:00:02:99");
+    swap("\"192.168.7.50\"", "\"192.168.7.99\"");
+    std::ofstream(saved, std::ios::trunc) << edited;
+    const Result diff = Orvanta(With({"diff", saved, "--family", "ub"}));
+    EXPECT_EQ(diff.code, 6) << diff.err;
+    // The columns' widths follow the names; the words in each line do not.
+    std::vector<std::string> lines;
+    std::istringstream text(diff.out);
+    for (std::string line; std::getline(text, line);) {
+        std::string words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;)
+            words += (words.empty() ? "" : " ") + w;
+        lines.push_back(words);
+    }
+    ASSERT_FALSE(lines.empty()) << diff.out;
+    EXPECT_EQ(lines[0], "CHANGE FAMILY MAC NAME FIELD OLD NEW");
+    const std::vector<std::string> wanted = {
+        "changed ub 02:00:00:00:05:01 Stubborn ip 192.168.7.99 192.168.7.50",
+    };
+    for (const std::string& w : wanted)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), w), lines.end()) << w << "\n" << diff.out;
+    // Gate's name is whatever the tests before gave it; the unit is named once as new, once
+    // as missing under the saved MAC.
+    for (const char* start : {"new ub 02:00:00:00:02:01 ", "missing ub 02:00:00:00:02:99 "})
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.starts_with(start) && l.ends_with(" - - -"); }),
+                  1)
+            << start << "\n"
+            << diff.out;
+    EXPECT_EQ(lines.size(), 4U) << diff.out;
+    EXPECT_NE(diff.err.find("1 new, 1 missing, 1 changed"), std::string::npos) << diff.err;
+
+    const Result json = Orvanta(With({"diff", saved, "--family", "ub", "--format", "json"}));
+    EXPECT_EQ(json.code, 6) << json.err;
+    EXPECT_NE(json.out.find("{\"field\":\"ip\",\"old\":\"192.168.7.99\",\"new\":\"192.168.7.50\"}"),
+              std::string::npos)
+        << json.out;
+}
+
 } // namespace
 } // namespace orv

@@ -3,13 +3,17 @@
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
 #include "gui/parts/device_list.h"
+#include "platform/ui_language.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -396,6 +400,106 @@ private slots:
             QStringLiteral("The list could not be saved to /nonexistent-dir/units.csv: ")));
         QVERIFY(fx.rec.MessageTexts().front().endsWith(
             QStringLiteral(". Choose another place, then export again.")));
+    }
+
+    // The list against a list saved earlier (the window's own export, edited as the site
+    // changed): the new and the changed row are marked with what changed, the missing unit is
+    // named in a list the keyboard reaches, and a file that is no list says where it is wrong.
+    void compareWithASavedListMarksRowsAndNamesTheMissing() {
+        CListFixture fx;
+        bool offered = false;
+        WhenMenuOpens([&](QMenu& menu) {
+            for (QAction* a : menu.actions())
+                offered |= a->text() == QStringLiteral("Compare with a saved list...");
+        });
+        QTest::mouseClick(fx.list()->viewport(), Qt::LeftButton, {}, RowRect(fx.list(), 0).center());
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(offered);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("site.json"));
+        fx.w->ExportList(path, false);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString saved = QString::fromUtf8(file.readAll());
+        file.close();
+        // Since then: Alpha (MAC ...:10) replaced the unit ...:11, gamma got another address.
+        QVERIFY(saved.contains(QStringLiteral("00:1a:2b:3c:4d:10")));
+        saved.replace(QStringLiteral("00:1a:2b:3c:4d:10"), QStringLiteral("00:1a:2b:3c:4d:11"));
+        saved.replace(QStringLiteral("\"10.0.0.100\""), QStringLiteral("\"10.0.0.101\""));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved.toUtf8());
+        file.close();
+
+        fx.w->CompareWithSavedList(path);
+        QCOMPARE(fx.w->StatusText(),
+                 QStringLiteral("Compared with %1: 1 new, 1 missing, 1 changed.").arg(path));
+        const QAbstractItemModel* model = fx.list()->model();
+        QCOMPARE(fx.Column(1), (QStringList{"beta", "Alpha", "gamma"}));
+        const auto role = [&](int row, int r) { return model->data(model->index(row, 0), r); };
+        QVERIFY(!role(0, Qt::DecorationRole).isValid());
+        QVERIFY(!role(0, Qt::ToolTipRole).isValid());
+        QCOMPARE(role(1, Qt::ToolTipRole).toString(), QStringLiteral("New: not in the saved list."));
+        QCOMPARE(role(1, Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("New: not in the saved list."));
+        QVERIFY(role(1, Qt::DecorationRole).isValid());
+        QCOMPARE(role(2, Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Changed since the saved list:\nip: 10.0.0.101 -> 10.0.0.100"));
+        QVERIFY(role(2, Qt::DecorationRole).isValid());
+
+        auto* missing = fx.w->findChild<QDialog*>(QStringLiteral("missingUnits"));
+        QVERIFY(missing);
+        QTRY_VERIFY(missing->isVisible());
+        auto* units = missing->findChild<QListWidget*>();
+        QVERIFY(units);
+        QCOMPARE(units->accessibleName(), QStringLiteral("Missing units"));
+        QCOMPARE(units->count(), 1);
+        QCOMPARE(units->item(0)->text(), QStringLiteral("00:1a:2b:3c:4d:11  Alpha  10.0.0.9"));
+        QCOMPARE(missing->findChild<QLabel*>()->text(),
+                 QStringLiteral("1 of the 3 saved Orvanta RL Server units did not answer this search:"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(units));
+        QTest::keyClick(units, Qt::Key_Escape);
+        QTRY_VERIFY(!missing->isVisible());
+
+        // In Korean, the same marks and the same list, in its words.
+        {
+            struct CEnglishAgain {
+                ~CEnglishAgain() { SetUiLanguage(UiLanguage::English); }
+            } englishAgain;
+            SetUiLanguage(UiLanguage::Korean);
+            fx.w->CompareWithSavedList(path);
+            QCOMPARE(role(1, Qt::AccessibleDescriptionRole).toString(),
+                     QString::fromUtf8("새 장비: 저장한 목록에 없습니다."));
+            QCOMPARE(role(2, Qt::ToolTipRole).toString(),
+                     QString::fromUtf8("저장한 목록 이후 바뀜:\nip: 10.0.0.101 -> 10.0.0.100"));
+            QTRY_VERIFY(missing->isVisible());
+            QCOMPARE(units->accessibleName(), QString::fromUtf8("없어진 장비"));
+            QCOMPARE(missing->findChild<QLabel*>()->text(),
+                     QString::fromUtf8(
+                         "저장한 Orvanta RL™ 서버 장비 3대 중 1대가 이번 검색에 응답하지 않았습니다:"));
+            QTest::keyClick(units, Qt::Key_Escape);
+            QTRY_VERIFY(!missing->isVisible());
+        }
+
+        // The marked rows count as flagged: the keyboard's "flagged only" keeps them alone.
+        ShowActive(*fx.w);
+        fx.list()->setFocus();
+        WhenMenuOpens([](QMenu& menu) { Choose(menu, QStringLiteral("Show flagged units only")); });
+        QTest::keyClick(fx.list(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_COMPARE(fx.Column(1), (QStringList{"Alpha", "gamma"}));
+
+        const QString broken = dir.filePath(QStringLiteral("broken.json"));
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[{\"family\": \"relay\",\n  \"mac\" \"00:1a:2b:3c:4d:10\"}]");
+        out.close();
+        fx.w->CompareWithSavedList(broken);
+        QCOMPARE(fx.rec.Messages(), std::vector<int>{385});
+        QCOMPARE(
+            fx.rec.MessageTexts().front(),
+            QStringLiteral("%1 cannot be compared with the list: line 2, column 9 is not well-formed JSON. "
+                           "Export the list again, or mend the file there.")
+                .arg(broken));
     }
 };
 

@@ -6,11 +6,13 @@
 #include "core/device_table.h"
 #include "core/families.h"
 #include "core/field_table.h"
+#include "core/inventory_diff.h"
 #include "core/text_codec.h"
 #include "engine/engine.h"
 #include "engine/save_job.h"
 #include "gui/base/dialog_base.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -96,6 +98,13 @@ public:
     // says so in the status line, or in a message why not. OnExportList asks where first.
     void OnExportList(bool allFamilies);
     void ExportList(const QString& path, bool allFamilies);
+    // Compares the family on screen with the units of that family in a saved list (the
+    // export's JSON or CSV, or `orvanta list --format json`): marks the new and changed rows
+    // and names the missing units in a small window; a message says why a file cannot be
+    // used. OnCompareWithSavedList asks for the file first.
+    void OnCompareWithSavedList();
+    void CompareWithSavedList(const QString& path);
+    void ShowMissingUnits(const std::vector<InventoryUnit>& missing, std::size_t saved, Family family);
 
     // Marks the address fields and says in the status line when the address typed is used
     // by another listed unit or this PC, the mask has holes or the gateway lies outside the
@@ -267,6 +276,7 @@ private:
     CTextCodec m_codec;
 
     CDeviceList* m_deviceList = nullptr;
+    QDialog* m_missingUnits = nullptr; // the units a comparison found missing
     std::unique_ptr<CWifiPanel> m_wifiPanel;
     // The MAC of the unit m_selectedRow addressed when it was picked: a record found at
     // that row later is used only while it is still that unit.

@@ -280,6 +280,12 @@ void CDeviceList::ShowMenu(const QPoint& at) {
     menu.exec(m_list->viewport()->mapToGlobal(where));
 }
 
+void CDeviceList::SetCompareNotes(const std::vector<QString>& notesByUnit, const QIcon& icon) {
+    // The model's rows are the table's units in order.
+    m_model->SetCompareNotes(notesByUnit, icon);
+    m_proxy->SetFlaggedOnly(m_proxy->FlaggedOnly()); // the flagged-only filter takes the marks
+}
+
 void CDeviceList::AddMenuActions(std::function<void(QMenu&)> add) {
     m_menuExtras.push_back(std::move(add));
 }

@@ -76,6 +76,9 @@ public:
     std::vector<UnitFields> ShownRows() const;
     // More entries for the list's context menu (the window's commands).
     void AddMenuActions(std::function<void(QMenu&)> add);
+    // Marks units (by their index in the family's table) against a saved list; see
+    // CDeviceListModel::SetCompareNotes.
+    void SetCompareNotes(const std::vector<QString>& notesByUnit, const QIcon& icon);
 
 signals:
     void tableFull();

@@ -36,8 +36,11 @@ QVariant CDeviceListModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return Cells(row, index.row())[static_cast<std::size_t>(index.column())];
     case Qt::DecorationRole:
-        return index.column() == 0 && (!row.note.isEmpty() || row.addressFlags) ? QVariant(m_warningIcon)
-                                                                                : QVariant();
+        if (index.column() != 0)
+            return {};
+        if (!row.note.isEmpty() || row.addressFlags)
+            return QVariant(m_warningIcon);
+        return row.compareNote.isEmpty() ? QVariant() : QVariant(m_compareIcon);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         const QString warnings = Warnings(row);
@@ -70,6 +73,8 @@ QString CDeviceListModel::Warnings(const Row& row) const {
     QStringList lines;
     if (!row.note.isEmpty())
         lines << row.note;
+    if (!row.compareNote.isEmpty())
+        lines << row.compareNote;
     const QString ip = QString::fromStdString(Ipv4Text(row.address.ip));
     if (row.addressFlags & ADDRESS_SHARED)
         lines << LoadString(MSG_ADDRESS_SHARED).arg(ip);
@@ -84,7 +89,20 @@ QString CDeviceListModel::Warnings(const Row& row) const {
 
 bool CDeviceListModel::Flagged(int row) const {
     const Row& r = m_rows.at(static_cast<std::size_t>(row));
-    return !r.note.isEmpty() || r.addressFlags != 0;
+    return !r.note.isEmpty() || !r.compareNote.isEmpty() || r.addressFlags != 0;
+}
+
+void CDeviceListModel::SetCompareNotes(const std::vector<QString>& notes, const QIcon& icon) {
+    m_compareIcon = icon;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].compareNote = i < notes.size() ? notes[i] : QString();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, LIST_COLUMNS - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+QString CDeviceListModel::CompareNote(int row) const {
+    return m_rows.at(static_cast<std::size_t>(row)).compareNote;
 }
 
 void CDeviceListModel::SetAdapter(std::uint32_t ip, std::uint32_t mask) {
@@ -143,8 +161,13 @@ void CDeviceListModel::Append(const std::vector<std::span<const std::uint8_t>>& 
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
     const std::size_t oldCount = m_rows.size();
     for (const auto& record : records)
-        m_rows.push_back(Row{
-            Bytes(record.begin(), record.end()), {}, false, ListedAddressOf(m_family, record), 0, nullptr});
+        m_rows.push_back(Row{Bytes(record.begin(), record.end()),
+                             {},
+                             {},
+                             false,
+                             ListedAddressOf(m_family, record),
+                             0,
+                             nullptr});
     // The new rows come with their flags (the flagged-only filter takes them as they are);
     // a listed row a new one shares its address with changes afterwards.
     const std::pair<int, int> changed = UpdateAddressFlags(oldCount);

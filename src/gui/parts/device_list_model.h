@@ -53,13 +53,19 @@ public:
     // listed later can flag one listed before.
     void RefreshAddressFlags();
     int AddressFlaggedCount() const { return m_addressFlagged; }
-    // Whether the row carries any warning.
+    // Whether the row carries any warning or comparison mark.
     bool Flagged(int row) const;
+    // Marks rows against a saved list: `notes[row]` (empty: no mark) in the row's tooltip and
+    // accessible description, `icon` where the row has no warning icon. Rows beyond the
+    // notes, and every row after the next Reset, are unmarked.
+    void SetCompareNotes(const std::vector<QString>& notes, const QIcon& icon);
+    QString CompareNote(int row) const;
 
 private:
     struct Row {
         Bytes record;
         QString note;
+        QString compareNote;
         bool conflictMarked = false;
         ListedAddress address;
         std::uint8_t addressFlags = 0;
@@ -75,6 +81,7 @@ private:
 
     const CTextCodec& m_codec;
     QIcon m_warningIcon;
+    QIcon m_compareIcon;
     Family m_family = Family::Relay;
     std::vector<Row> m_rows;
     std::uint32_t m_adapterIp = 0;
