@@ -10,25 +10,33 @@
 #include "platform/settings.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <array>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
-orv::cli::Text HelpOf(const std::string& command) {
-    using orv::cli::Text;
-    return command == "list"     ? Text::HelpList
-           : command == "show"   ? Text::HelpShow
-           : command == "set"    ? Text::HelpSet
-           : command == "passwd" ? Text::HelpPasswd
-           : command == "plan"   ? Text::HelpPlan
-           : command == "apply"  ? Text::HelpApply
-           : command == "diff"   ? Text::HelpDiff
-                                 : Text::Usage;
-}
+// The commands, their help and what runs them.
+struct Command {
+    std::string_view name;
+    orv::cli::Text help;
+    int (*run)(const orv::cli::Options&);
+};
 
-int RunCommand(const orv::cli::Options& o) {
-    using namespace orv::cli;
-    return RunCommand(o);
+constexpr std::array COMMANDS{
+    Command{"list", orv::cli::Text::HelpList, orv::cli::RunList},
+    Command{"show", orv::cli::Text::HelpShow, orv::cli::RunShow},
+    Command{"set", orv::cli::Text::HelpSet, orv::cli::RunSet},
+    Command{"passwd", orv::cli::Text::HelpPasswd, orv::cli::RunPasswd},
+    Command{"plan", orv::cli::Text::HelpPlan, orv::cli::RunPlan},
+    Command{"apply", orv::cli::Text::HelpApply, orv::cli::RunApply},
+    Command{"diff", orv::cli::Text::HelpDiff, orv::cli::RunDiff},
+};
+
+const Command* Find(std::string_view name) {
+    const auto* it = std::ranges::find(COMMANDS, name, &Command::name);
+    return it == COMMANDS.end() ? nullptr : it;
 }
 
 } // namespace
@@ -60,24 +68,15 @@ int main(int argc, char** argv) {
     }
     if (o.command.empty() || o.help) {
         // Help asked for goes to standard output; help instead of a command is a usage error.
-        (o.help ? std::cout : std::cerr) << Tr(HelpOf(o.command));
+        const Command* command = Find(o.command);
+        (o.help ? std::cout : std::cerr) << Tr(command ? command->help : Text::Usage);
         return o.help ? EXIT_OK : EXIT_USAGE;
     }
     // As the window does: a settings file that cannot be used (a named pipe would hang the
     // first read of it) is set aside before anything reads it, and the user is told.
     if (const SettingsProblem problem = SetAsideBrokenSettings(); problem.messageId)
         std::cerr << "orvanta: " << ProblemText(problem).toStdString() << '\n';
-    if (o.command == "list")
-        return RunList(o);
-    if (o.command == "show")
-        return RunShow(o);
-    if (o.command == "set")
-        return RunSet(o);
-    if (o.command == "plan")
-        return RunPlan(o);
-    if (o.command == "apply")
-        return RunApply(o);
-    if (o.command == "diff")
-        return RunDiff(o);
-    return RunPasswd(o);
+    // The options know only these commands.
+    const Command* command = Find(o.command);
+    return command ? command->run(o) : EXIT_USAGE;
 }
