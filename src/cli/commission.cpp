@@ -418,21 +418,6 @@ BatchOutcome RunBatch(const Options& o, CDiscovery& discovery, const Batch& b) {
     return out;
 }
 
-SaveLogResult LogResultOf(CommissionState state, const SaveJobResult& result) {
-    switch (state) {
-    case CommissionState::Confirmed:
-        return SaveLogResult::Confirmed;
-    case CommissionState::Unchanged:
-        return SaveLogResult::Unchanged;
-    case CommissionState::WrongPassword:
-        return SaveLogResult::WrongPassword;
-    default:
-        // Not confirmed (no answer, not taken), or not sent (cancelled, or the send failed):
-        // as the unit's job ended.
-        return result.logResult;
-    }
-}
-
 Text StateText(CommissionState state) {
     static constexpr std::array<Text, COMMISSION_STATE_COUNT> TEXTS = {
         Text::StateWaiting,       Text::StateSent,      Text::StateConfirmed, Text::StateNotConfirmed,
@@ -588,7 +573,7 @@ Sent SendAll(const Options& o, CDiscovery& discovery, const std::vector<Batch>& 
                 unit.differing = result.confirmation.differing;
             out.report.units.push_back(std::move(unit));
             out.families.push_back(b.family);
-            out.logResults.push_back(LogResultOf(outcome.states[i], result));
+            out.logResults.push_back(CommissionLogResult(outcome.states[i], result));
         }
     }
     return out;

@@ -7,6 +7,21 @@
 
 namespace orv {
 
+SaveLogResult CommissionLogResult(CommissionState state, const SaveJobResult& result) {
+    switch (state) {
+    case CommissionState::Confirmed:
+        return SaveLogResult::Confirmed;
+    case CommissionState::Unchanged:
+        return SaveLogResult::Unchanged;
+    case CommissionState::WrongPassword:
+        return SaveLogResult::WrongPassword;
+    default:
+        // Not confirmed (no answer, not taken, its wait ended) or not sent (cancelled before
+        // its turn, or the send failed): as the unit's job ended.
+        return result.logResult;
+    }
+}
+
 CCommissionJob::CCommissionJob(CEngine& engine, CommissionPlan plan, QObject* parent)
     : QObject(parent), m_engine(engine), m_plan(std::move(plan)) {
     m_states.reserve(m_plan.items.size());

@@ -43,6 +43,10 @@ struct CommissionPlan {
     bool callerLooks = false;
 };
 
+// What the save log says of a unit of a batch: the state of one that got nothing, the
+// verdict of one sent, or why its wait ended (a cancel, the window closed).
+SaveLogResult CommissionLogResult(CommissionState state, const SaveJobResult& result);
+
 class CCommissionJob : public QObject {
     Q_OBJECT
 public:

@@ -625,23 +625,9 @@ void CCommissionDlg::LogUnit(std::size_t index) {
         entry.mac = MacText(std::span(record).subspan(macAt, 6), true);
     entry.event = SaveLogEvent::Save;
     entry.changes = m_planned[index].changes;
-    switch (state) {
-    case CommissionState::Unchanged:
-        entry.result = SaveLogResult::Unchanged;
-        break;
-    case CommissionState::WrongPassword:
-        entry.result = SaveLogResult::WrongPassword;
-        break;
-    case CommissionState::NotSent:
-        // Stopped, or the dialog closed, before its turn.
-        entry.result = result.sent ? result.logResult : SaveLogResult::Cancelled;
-        break;
-    default:
-        entry.result = result.logResult;
-        if (!result.cancelled)
-            entry.differing = result.confirmation.differing;
-        break;
-    }
+    entry.result = CommissionLogResult(state, result);
+    if (state == CommissionState::NotConfirmed && !result.cancelled)
+        entry.differing = result.confirmation.differing;
     // The verdicts of a search come together: their lines go out a few per turn of the
     // event loop, so that the window is never held for all of them at once.
     m_pendingLines.push_back(SaveLogLine(entry));
