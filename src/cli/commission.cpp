@@ -426,7 +426,7 @@ Text StateText(CommissionState state) {
 }
 
 std::string ResultTable(const CommissionReport& report) {
-    std::vector<std::array<std::string, 3>> rows = {
+    std::vector<std::vector<std::string>> rows = {
         {Tr(Text::ColumnMac), Tr(Text::ColumnState), Tr(Text::ColumnChanges)}};
     for (const CommissionUnit& u : report.units) {
         std::string state = Tr(StateText(u.state));
@@ -438,17 +438,7 @@ std::string ResultTable(const CommissionReport& report) {
         }
         rows.push_back({u.mac, state, PrintableText(ChangesText(u.changes, "changed"))});
     }
-    std::array<std::size_t, 2> widths{};
-    for (const auto& r : rows)
-        for (std::size_t c = 0; c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(r[c]));
-    std::string out;
-    for (const auto& r : rows) {
-        for (std::size_t c = 0; c < widths.size(); ++c)
-            out += r[c] + std::string(widths[c] - DisplayWidth(r[c]) + 2, ' ');
-        out += r[2] + '\n';
-    }
-    return out;
+    return AlignedColumns(rows);
 }
 
 // Every unit's save-log line; the first failure is told once.

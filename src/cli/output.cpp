@@ -52,34 +52,36 @@ std::string WriteTable(const std::vector<UnitFields>& rows) {
     };
     std::stable_sort(columns.begin(), columns.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
     std::vector<std::vector<std::string>> cells;
-    std::vector<std::size_t> widths;
-    widths.reserve(columns.size());
-    for (std::string_view c : columns)
-        widths.push_back(DisplayWidth(c));
+    cells.emplace_back(columns.begin(), columns.end());
     for (const UnitFields& row : rows) {
-        std::vector<std::string> line;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const auto v = FieldValue(row, columns[c]);
+        std::vector<std::string>& line = cells.emplace_back();
+        for (std::string_view column : columns) {
+            const auto v = FieldValue(row, column);
             line.push_back(v ? PrintableText(*v) : "-");
-            widths[c] = std::max(widths[c], DisplayWidth(line.back()));
         }
-        cells.push_back(std::move(line));
+    }
+    return AlignedColumns(cells);
+}
+
+std::string AlignedColumns(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
     }
     std::string out;
-    const auto emit = [&](const auto& cellAt) {
+    for (const auto& row : rows) {
         std::string line;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
             if (c)
                 line += "  ";
-            Pad(line, cellAt(c), c + 1 < columns.size() ? widths[c] : 0);
+            Pad(line, row[c], c + 1 < row.size() ? widths[c] : 0);
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         out += line + '\n';
-    };
-    emit([&](std::size_t c) { return std::string(columns[c]); });
-    for (const auto& line : cells)
-        emit([&](std::size_t c) { return line[c]; });
+    }
     return out;
 }
 

@@ -18,6 +18,10 @@ bool StdoutIsTerminal();
 // Columns in field order, each as wide as its widest cell (Hangul and other wide
 // characters count two), two spaces apart; a missing field is "-".
 std::string WriteTable(const std::vector<UnitFields>& rows);
+// Rows of cells as aligned columns: each as wide as its widest cell (wide characters count
+// two), two spaces apart, the last unpadded and no line ending in spaces. The first row is
+// the header.
+std::string AlignedColumns(const std::vector<std::vector<std::string>>& rows);
 // One "field  value" line per field, for one unit.
 std::string WriteFieldLines(const UnitFields& row);
 // `terminal`: the text goes to a terminal (JSON and CSV then filtered too).

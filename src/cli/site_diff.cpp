@@ -15,7 +15,7 @@ namespace {
 // A saved list is far shorter: 100,000 units of JSON take some 20 MiB.
 constexpr std::size_t SAVED_LIST_LIMIT = std::size_t{64} * 1024 * 1024;
 
-using Row = std::array<std::string, 7>;
+using Row = std::vector<std::string>;
 
 std::string ValueOf(const InventoryUnit& u, std::string_view name) {
     for (const auto& [n, v] : u.fields)
@@ -32,28 +32,6 @@ Row UnitRow(Text change, const InventoryUnit& u) {
     const std::string name = ValueOf(u, "name");
     return {Tr(change), u.family, PrintableText(u.mac), name.empty() ? "-" : PrintableText(name), "-",
             "-",        "-"};
-}
-
-std::string WriteTableOf(const std::vector<Row>& rows) {
-    std::array<std::size_t, 7> widths{};
-    for (const Row& r : rows)
-        for (std::size_t c = 0; c < r.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(r[c]));
-    std::string out;
-    for (const Row& r : rows) {
-        std::string line;
-        for (std::size_t c = 0; c < r.size(); ++c) {
-            if (c)
-                line += "  ";
-            line += r[c];
-            if (c + 1 < r.size())
-                line.append(widths[c] - std::min(widths[c], DisplayWidth(r[c])), ' ');
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        out += line + '\n';
-    }
-    return out;
 }
 
 std::string Table(const InventoryDiff& d) {
@@ -73,7 +51,7 @@ std::string Table(const InventoryDiff& d) {
             rows.push_back(std::move(r));
         }
     }
-    return WriteTableOf(rows);
+    return AlignedColumns(rows);
 }
 
 std::string Json(const InventoryDiff& d, bool terminal) {
