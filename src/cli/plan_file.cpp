@@ -237,12 +237,6 @@ std::string CsvCell(std::string_view value) {
     return out + '"';
 }
 
-std::string JsonString(std::string_view value) {
-    const QString s = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2).toStdString(); // without the brackets
-}
-
 std::vector<std::string> ColumnsOf(const std::vector<PlanRow>& rows) {
     std::vector<std::string> columns = {"mac", "family", "adapter"};
     for (const PlanRow& row : rows)

@@ -6,7 +6,6 @@
 #include "core/printable_text.h"
 
 #include <algorithm>
-#include <array>
 #include <iostream>
 
 namespace orv::cli {
