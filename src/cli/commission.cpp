@@ -430,12 +430,8 @@ std::string ResultTable(const CommissionReport& report) {
         {Tr(Text::ColumnMac), Tr(Text::ColumnState), Tr(Text::ColumnChanges)}};
     for (const CommissionUnit& u : report.units) {
         std::string state = Tr(StateText(u.state));
-        if (!u.differing.empty()) {
-            std::string names;
-            for (const std::string& n : u.differing)
-                names += (names.empty() ? "" : ", ") + n;
-            state += " (" + names + ")";
-        }
+        if (!u.differing.empty())
+            state += " (" + Joined(u.differing, ", ") + ")";
         rows.push_back({u.mac, state, PrintableText(ChangesText(u.changes, "changed"))});
     }
     return AlignedColumns(rows);

@@ -12,20 +12,6 @@ namespace {
 constexpr std::array<std::string_view, COMMISSION_STATE_COUNT> STATE_NAMES = {
     "waiting", "sent", "confirmed", "not-confirmed", "wrong-password", "unchanged", "not-sent"};
 
-std::string JoinedCells(const std::vector<std::string>& values, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out.append(i ? separator : std::string_view()).append(values[i]);
-    return out;
-}
-
-std::string JsonStrings(const std::vector<std::string>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out.append(i ? "," : "").append(JsonString(values[i]));
-    return out + "]";
-}
-
 std::string Html(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -82,7 +68,7 @@ std::string CommissionCsv(const CommissionReport& report) {
     std::string out = "mac,state,differing,changes\r\n";
     for (const CommissionUnit& u : report.units) {
         const std::array<std::string, 4> cells = {u.mac, std::string(CommissionStateName(u.state)),
-                                                  JoinedCells(u.differing, ", "),
+                                                  Joined(u.differing, ", "),
                                                   ChangesText(u.changes, "changed")};
         for (std::size_t i = 0; i < cells.size(); ++i)
             out.append(i ? "," : "").append(CsvCell(cells[i], safe));
@@ -99,7 +85,8 @@ std::string CommissionJson(const CommissionReport& report) {
         const CommissionUnit& u = report.units[k];
         out += k ? ",{" : "{";
         out += "\"mac\":" + JsonString(u.mac) + ",\"state\":" + JsonString(CommissionStateName(u.state));
-        out += ",\"differing\":" + JsonStrings(u.differing) + ",\"changes\":" + ChangesJson(u.changes) + "}";
+        out +=
+            ",\"differing\":" + JsonStringArray(u.differing) + ",\"changes\":" + ChangesJson(u.changes) + "}";
     }
     return out + "]}\n";
 }
@@ -129,7 +116,7 @@ std::string CommissionHtml(const CommissionReport& report, const ReportLabels& l
     for (const CommissionUnit& u : report.units) {
         std::string state = labels.states[static_cast<std::size_t>(u.state)];
         if (!u.differing.empty())
-            state += " (" + JoinedCells(u.differing, ", ") + ")";
+            state += " (" + Joined(u.differing, ", ") + ")";
         out += "<tr><td>" + Html(u.mac) + "</td><td>" + HtmlChanges(u.changes, labels.changedWord) +
                "</td><td>" + Html(state) + "</td></tr>\n";
     }

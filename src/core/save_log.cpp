@@ -21,20 +21,6 @@ std::optional<E> FromName(const std::array<std::string_view, N>& names, std::str
     return std::nullopt;
 }
 
-std::string JsonArray(const std::vector<std::string>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + JsonString(values[i]);
-    return out + "]";
-}
-
-std::string Joined(const std::vector<std::string>& values, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out.append(i ? separator : std::string_view()).append(values[i]);
-    return out;
-}
-
 } // namespace
 
 std::string_view SaveLogEventName(SaveLogEvent event) {
@@ -65,7 +51,7 @@ std::string SaveLogLine(const SaveLogEntry& e) {
     line += ",\"result\":" + JsonString(SaveLogResultName(e.result));
     line += e.result == SaveLogResult::Confirmed ? ",\"confirmed\":true" : ",\"confirmed\":false";
     if (!e.differing.empty())
-        line += ",\"differing\":" + JsonArray(e.differing);
+        line += ",\"differing\":" + JsonStringArray(e.differing);
     return line + ",\"changes\":" + ChangesJson(e.changes) + "}";
 }
 

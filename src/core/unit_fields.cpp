@@ -177,6 +177,20 @@ std::string JsonString(std::string_view value) {
     return out;
 }
 
+std::string JsonStringArray(const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i ? "," : "") + JsonString(values[i]);
+    return out + "]";
+}
+
+std::string Joined(const std::vector<std::string>& values, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out.append(i ? separator : std::string_view()).append(values[i]);
+    return out;
+}
+
 std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options) {
     // JsonString leaves no C0 control; what PrintableText escapes in its output is in
     // JSON's own \uNNNN form (the input is UTF-8, as the codec decodes it).

@@ -74,6 +74,10 @@ std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options = {
 
 // A JSON string literal with quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view value);
+// The texts as one JSON array of strings.
+std::string JsonStringArray(const std::vector<std::string>& values);
+// The texts one after another, `separator` between two.
+std::string Joined(const std::vector<std::string>& values, std::string_view separator);
 struct JsonOptions {
     // For a terminal: C1 and the other characters PrintableText escapes written as \uNNNN
     // too. The JSON stays valid and reads back the same values.
