@@ -455,6 +455,7 @@ int RunAdapters(const Options& o) {
         return EXIT_NETWORK;
     }
     std::vector<UnitFields> rows;
+    rows.reserve(adapters.size());
     for (const AdapterTarget& a : adapters)
         rows.push_back({{"address", a.address}, {"interface", a.interface}});
     std::cout << Render(rows, o.format, false) << std::flush;

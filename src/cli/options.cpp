@@ -106,6 +106,48 @@ std::optional<int> Number(std::string_view v, int min, int max) {
 
 const OptionSpec* KnownOption(const std::string& name, const std::string& command);
 
+// The options that take a number; the message when the value is not one they take.
+std::optional<std::string> TakeNumber(Options& o, const std::string& name, const std::string& value) {
+    struct Range {
+        std::string_view name;
+        int min, max;
+        const char* allowed;
+    };
+    static constexpr std::array<Range, 4> RANGES = {{
+        {"--wait", 0, 600000, "milliseconds, 0 to 600000"},
+        {"--confirm-wait", 0, 600000, "milliseconds, 0 to 600000"},
+        {"--retries", 1, 20, "1 to 20"},
+        {"--expect", 0, 1000000, "a number of units, 0 to 1000000"},
+    }};
+    const Range& r = *std::ranges::find(RANGES, name, &Range::name);
+    const auto n = Number(value, r.min, r.max);
+    if (!n)
+        return Tr(Text::BadOptionValue, {value, name, r.allowed});
+    if (name == "--wait")
+        o.waitMs = *n;
+    else if (name == "--confirm-wait")
+        o.confirmWaitMs = *n;
+    else if (name == "--retries")
+        o.retries = *n;
+    else
+        o.expect = *n;
+    return std::nullopt;
+}
+
+// list's --columns; the message when it names a field there is not.
+std::optional<std::string> TakeColumns(Options& o, const std::string& value) {
+    o.columns.clear();
+    for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        const std::string column = value.substr(start, comma - start);
+        if (!IsColumn(column))
+            return Tr(Text::UnknownColumn, {column, ColumnsText()});
+        o.columns.push_back(column);
+        start = comma + 1;
+    }
+    return std::nullopt;
+}
+
 // Takes one option's value into `o`; the message when the value is not one it takes.
 std::optional<std::string> TakeOption(Options& o, const std::string& name, const std::string& value) {
     const auto bad = [&](const char* allowed) {
@@ -122,16 +164,8 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
         if (value.empty())
             return bad("an address, an interface name or all");
         o.adapter = value;
-    } else if (name == "--wait" || name == "--confirm-wait") {
-        const auto n = Number(value, 0, 600000);
-        if (!n)
-            return bad("milliseconds, 0 to 600000");
-        (name == "--wait" ? o.waitMs : o.confirmWaitMs) = *n;
-    } else if (name == "--retries") {
-        const auto n = Number(value, 1, 20);
-        if (!n)
-            return bad("1 to 20");
-        o.retries = *n;
+    } else if (name == "--wait" || name == "--confirm-wait" || name == "--retries" || name == "--expect") {
+        return TakeNumber(o, name, value);
     } else if (name == "--format") {
         static constexpr std::array<std::pair<std::string_view, Format>, 3> FORMATS = {
             {{"table", Format::Table}, {"json", Format::Json}, {"csv", Format::Csv}}};
@@ -142,20 +176,7 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
         o.format = f->second;
         o.formatGiven = true;
     } else if (name == "--columns") {
-        o.columns.clear();
-        for (std::size_t start = 0; start <= value.size();) {
-            const std::size_t comma = std::min(value.find(',', start), value.size());
-            const std::string column = value.substr(start, comma - start);
-            if (!IsColumn(column))
-                return Tr(Text::UnknownColumn, {column, ColumnsText()});
-            o.columns.push_back(column);
-            start = comma + 1;
-        }
-    } else if (name == "--expect") {
-        const auto n = Number(value, 0, 1000000);
-        if (!n)
-            return bad("a number of units, 0 to 1000000");
-        o.expect = *n;
+        return TakeColumns(o, value);
     } else if (name == "--from") {
         o.fromFile = value;
     } else if (KnownOption(name, "plan") && !KnownOption(name, "list")) {

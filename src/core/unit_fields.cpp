@@ -109,7 +109,7 @@ std::string SpreadsheetCopyCell(std::string_view value) {
     return cell;
 }
 
-std::string CsvCell(std::string_view value, CsvOptions options) {
+std::string CsvCell(std::string_view value, const CsvOptions& options) {
     const std::string shown = options.printable ? PrintableText(value) : std::string(value);
     std::string cell = options.spreadsheetSafe ? SpreadsheetText(shown) : shown;
     if (cell.find_first_of(",\"\r\n") == std::string::npos)
@@ -137,7 +137,7 @@ std::vector<std::string_view> FieldColumns(const std::vector<UnitFields>& rows) 
     return columns;
 }
 
-std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
+std::string WriteCsv(const std::vector<UnitFields>& rows, const CsvOptions& options) {
     const std::vector<std::string_view> columns =
         options.columns.empty() ? FieldColumns(rows) : options.columns;
     std::string out;

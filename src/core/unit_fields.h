@@ -74,10 +74,10 @@ struct CsvOptions {
 std::vector<std::string_view> FieldColumns(const std::vector<UnitFields>& rows);
 
 // One CSV cell: quoted (RFC 4180) when it holds a comma, a quote, CR or LF.
-std::string CsvCell(std::string_view value, CsvOptions options = {});
+std::string CsvCell(std::string_view value, const CsvOptions& options = {});
 // A header row of the columns (by default FieldColumns), then one line per row, a missing
 // field empty.
-std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options = {});
+std::string WriteCsv(const std::vector<UnitFields>& rows, const CsvOptions& options = {});
 
 // A JSON string literal with quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view value);
