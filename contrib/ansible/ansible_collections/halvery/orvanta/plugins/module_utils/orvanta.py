@@ -35,12 +35,6 @@ EXIT_MEANINGS = {
 NUMBER_FIELDS = ('no', 'port')
 FLAG_FIELDS = ('dhcp', 'wifi', 'ap', 'sta', 'sta-dhcp')
 
-# The fields a plan row may set, as orvanta names them; the modules' options use `_`.
-SETTABLE_FIELDS = (
-    'ip', 'netmask', 'gateway', 'dhcp', 'name', 'relay1', 'relay2', 'port', 'mode',
-    'ap', 'ap-auth', 'ap-ssid', 'sta', 'sta-auth', 'sta-ssid',
-    'sta-ip', 'sta-netmask', 'sta-gateway', 'sta-dhcp',
-)
 ROW_KEYS = ('mac', 'family', 'adapter')
 
 _MAC = re.compile(r'^[0-9a-fA-F]{2}([:-][0-9a-fA-F]{2}){5}$')

@@ -31,12 +31,13 @@ options:
   src:
     description:
       - A plan file on the managed host, as C(orvanta plan) writes it (CSV or JSON).
-      - Columns C(mac) (required), C(family), C(adapter) and the fields C(orvanta show) prints.
+      - Columns C(mac) (required), C(family), C(adapter) and the fields a plan sets, C(dhcp),
+        C(mode), C(ip), C(netmask), C(gateway), C(relay1), C(relay2), C(port) and C(name).
     type: path
   rows:
     description:
-      - The plan's rows, one dict per unit, with the same keys as a plan file's columns (C(_)
-        may stand for C(-), as in C(sta_dhcp)). Booleans and numbers may be given typed.
+      - The plan's rows, one dict per unit, with the same keys as a plan file's columns.
+        Booleans (C(dhcp)) and numbers (C(port)) may be given typed.
       - An omitted or null field stays as the unit has it.
     type: list
     elements: dict

@@ -80,38 +80,6 @@ options:
     description: The device mode (ub, ub3).
     type: str
     choices: [client, standalone, server]
-  ap:
-    description: Access-point mode on (ub3 with Wi-Fi).
-    type: bool
-  ap_auth:
-    description: The access point's authentication (ub3).
-    type: str
-    choices: [WPA2, WPA, WEP, NONE]
-  ap_ssid:
-    description: The access point's network name (ub3).
-    type: str
-  sta:
-    description: Station mode on (ub3 with Wi-Fi).
-    type: bool
-  sta_auth:
-    description: The station's authentication (ub3).
-    type: str
-    choices: [WPA2, WPA, WEP, NONE]
-  sta_ssid:
-    description: The network the station joins (ub3).
-    type: str
-  sta_ip:
-    description: The station's IPv4 address (ub3).
-    type: str
-  sta_netmask:
-    description: The station's subnet mask (ub3).
-    type: str
-  sta_gateway:
-    description: The station's gateway (ub3).
-    type: str
-  sta_dhcp:
-    description: Whether the station takes its address by DHCP (ub3).
-    type: bool
   force:
     description:
       - Send despite warnings (an address outside this host's subnet, a gateway outside the
@@ -132,8 +100,8 @@ options:
     type: path
     default: orvanta
 notes:
-  - Wi-Fi keys and the device password itself are not set by this module (C(orvanta passwd) and
-    C(orvanta set ap-password=-) do that).
+  - The fields are those a plan of C(orvanta apply) takes. Wi-Fi settings (ub3), Wi-Fi keys and
+    the device password are not set by this module; C(orvanta set) and C(orvanta passwd) do that.
   - Every unit C(orvanta apply) handles gets its line in the save log of the user the task runs as.
   - Supports check mode and diff mode.
 seealso:
@@ -224,7 +192,6 @@ from ansible_collections.halvery.orvanta.plugins.module_utils.orvanta import (
     mac_key, messages, parse_apply_json, plan_row, remove_file, result_changes, typed_unit, write_plan,
 )
 
-AUTH = ['WPA2', 'WPA', 'WEP', 'NONE']
 FIELD_OPTIONS = dict(
     ip=dict(type='str'),
     netmask=dict(type='str'),
@@ -235,16 +202,6 @@ FIELD_OPTIONS = dict(
     relay2=dict(type='str'),
     port=dict(type='int'),
     mode=dict(type='str', choices=['client', 'standalone', 'server']),
-    ap=dict(type='bool'),
-    ap_auth=dict(type='str', choices=AUTH),
-    ap_ssid=dict(type='str'),
-    sta=dict(type='bool'),
-    sta_auth=dict(type='str', choices=AUTH),
-    sta_ssid=dict(type='str'),
-    sta_ip=dict(type='str'),
-    sta_netmask=dict(type='str'),
-    sta_gateway=dict(type='str'),
-    sta_dhcp=dict(type='bool'),
 )
 
 
