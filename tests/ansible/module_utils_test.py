@@ -5,6 +5,7 @@ import os
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # nothing left in the collection's tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'contrib', 'ansible'))
 
 from ansible_collections.halvery.orvanta.plugins.module_utils import orvanta  # noqa: E402
