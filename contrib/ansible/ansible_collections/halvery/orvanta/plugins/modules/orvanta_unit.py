@@ -65,7 +65,7 @@ options:
     description: Whether the unit takes its address by DHCP.
     type: bool
   name:
-    description: The unit's name (devices keep 28 bytes, relay servers 16; longer is cut, with a warning).
+    description: The device's name (ub, ub2, ub3); a relay server's name is not set by a plan.
     type: str
   relay1:
     description: The first relay-server address (ub, ub2, ub3).
@@ -100,8 +100,9 @@ options:
     type: path
     default: orvanta
 notes:
-  - The fields are those a plan of C(orvanta apply) takes. Wi-Fi settings (ub3), Wi-Fi keys and
-    the device password are not set by this module; C(orvanta set) and C(orvanta passwd) do that.
+  - The fields are those a plan of C(orvanta apply) takes; a relay server takes C(ip), C(netmask),
+    C(gateway) and C(dhcp). Wi-Fi settings (ub3), Wi-Fi keys and the device password are not set
+    by this module; C(orvanta set) and C(orvanta passwd) do that.
   - Every unit C(orvanta apply) handles gets its line in the save log of the user the task runs as.
   - Supports check mode and diff mode.
 seealso:
