@@ -253,7 +253,8 @@ def main():
         extra.append('--force')
     if params['confirm_wait'] is not None and not module.check_mode:
         extra += ['--confirm-wait', str(params['confirm_wait'])]
-    path = write_plan(module, [plan_row(mac, family, params['adapter'], wanted)])
+    # The adapter narrows the search (--adapter); in the row, 'all' would match no unit.
+    path = write_plan(module, [plan_row(mac, family, None, wanted)])
     try:
         rc, out, err = orv.apply(path, params['password'], module.check_mode, extra)
     finally:
