@@ -29,9 +29,10 @@ constexpr Entry TEXTS[] = {
      "  plan --family F [VALUES]   a plan of addresses and names for a family's units\n"
      "  apply PLAN      send a plan to its units, then check that each took it\n"
      "  diff SAVED [OTHER]   what is new, missing or changed since a saved list\n"
+     "  adapters        the adapters --adapter can name\n"
      "\n"
-     "  orvanta COMMAND --help   options of a command\n"
-     "  orvanta --version\n"
+     "  orvanta help [COMMAND]   this text, or a command's options (also -h, --help)\n"
+     "  orvanta --version        the version (also -V)\n"
      "\n"
      "Families, as the window's buttons name them: relay = Orvanta RL Server,\n"
      "ub = Orvanta PX RL, ub2 = Orvanta PX SMS, ub3 = Orvanta PX™ 2.\n"
@@ -50,9 +51,10 @@ constexpr Entry TEXTS[] = {
      "  plan --family 종류 [값]   한 종류 장비들의 주소와 이름 계획\n"
      "  apply 계획      계획을 장비들에 보내고 각 장비가 받았는지 확인\n"
      "  diff 저장목록 [다른목록]   저장한 목록 이후 새 장비, 없어진 장비, 바뀐 장비\n"
+     "  adapters        --adapter 에 줄 수 있는 어댑터\n"
      "\n"
-     "  orvanta 명령 --help   명령의 옵션\n"
-     "  orvanta --version\n"
+     "  orvanta help [명령]      이 설명 또는 명령의 옵션 (-h, --help 도 같음)\n"
+     "  orvanta --version        버전 (-V 도 같음)\n"
      "\n"
      "장비 종류 (창의 버튼 이름): relay = Orvanta RL™ 서버, ub = Orvanta PX™,\n"
      "ub2 = Orvanta PX™ SMS, ub3 = Orvanta PX™ 2.\n"
@@ -62,7 +64,10 @@ constexpr Entry TEXTS[] = {
      "4 장비가 확인해 주지 않음, 5 네트워크 오류, 6 diff 가 차이를 찾음.\n"},
     {Text::HelpList,
      "Usage: orvanta list [OPTIONS]\n"
-     "Searches the segment and prints every unit that answered.\n"
+     "Searches the segment and prints every unit that answered. The table shows the\n"
+     "fields every family shares (family, mac, ip, netmask, gateway, dhcp, name) and the\n"
+     "relay address and port; JSON and CSV have every field. How many units answered,\n"
+     "per family, goes to standard error.\n"
      "\n"
      "  --family relay|ub|ub2|ub3|all   families to search (default all): relay =\n"
      "                     Orvanta RL Server, ub = Orvanta PX RL, ub2 = Orvanta PX SMS,\n"
@@ -71,9 +76,15 @@ constexpr Entry TEXTS[] = {
      "                                   window program uses, else all)\n"
      "  --wait MS          how long to collect answers (default 1500)\n"
      "  --retries N        send the search N times, about 100 ms apart (default 3)\n"
-     "  --format table|json|csv         output (default table)\n",
+     "  --format table|json|csv         output (default table)\n"
+     "  --wide             every field in the table\n"
+     "  --columns a,b,c    these fields, in this order (any format); the names are\n"
+     "                     those of the JSON output, and adapter\n"
+     "  --expect N         exit 2 when fewer than N units answered\n",
      "사용법: orvanta list [옵션]\n"
-     "네트워크를 검색해 응답한 모든 장비를 출력합니다.\n"
+     "네트워크를 검색해 응답한 모든 장비를 출력합니다. 표에는 모든 종류에 있는 필드\n"
+     "(family, mac, ip, netmask, gateway, dhcp, name)와 중계서버 주소와 포트를 보여 주고,\n"
+     "JSON과 CSV에는 모든 필드가 있습니다. 종류별로 응답한 장비 수는 표준 오류로 나갑니다.\n"
      "\n"
      "  --family relay|ub|ub2|ub3|all   검색할 장비 종류 (기본 all): relay =\n"
      "                     Orvanta RL™ 서버, ub = Orvanta PX™, ub2 = Orvanta PX™ SMS,\n"
@@ -82,7 +93,11 @@ constexpr Entry TEXTS[] = {
      "                                   어댑터, 없으면 all)\n"
      "  --wait MS          응답을 기다리는 시간 (기본 1500)\n"
      "  --retries N        검색을 약 100 ms 간격으로 N번 보냄 (기본 3)\n"
-     "  --format table|json|csv         출력 형식 (기본 table)\n"},
+     "  --format table|json|csv         출력 형식 (기본 table)\n"
+     "  --wide             표에 모든 필드\n"
+     "  --columns a,b,c    이 필드들을 이 순서로 (모든 형식); 이름은 JSON 출력의\n"
+     "                     이름과 adapter\n"
+     "  --expect N         응답한 장비가 N대보다 적으면 종료 상태 2\n"},
     {Text::HelpShow,
      "Usage: orvanta show MAC [OPTIONS]\n"
      "Searches the segment and prints the settings of the unit with this MAC address.\n"
@@ -484,6 +499,27 @@ constexpr Entry TEXTS[] = {
      "종료 상태: 0 같음, 6 다름, 1 사용법 오류 또는 읽을 수 없거나 목록이 아닌 파일,\n"
      "5 네트워크 오류.\n"},
     {Text::DiffFileError, "%1: %2", "%1: %2"},
+    {Text::UnknownColumn, "unknown column '%1'. Columns: %2", "알 수 없는 열 '%1'. 열: %2"},
+    {Text::ListSummary, "%1 units: %2", "장비 %1대: %2"},
+    {Text::ListSummaryOne, "1 unit: %1", "장비 1대: %1"},
+    {Text::FewerThanExpected, "fewer units answered than expected: %1 of %2 (--expect).",
+     "기대한 것보다 적은 장비가 응답했습니다: %2대 중 %1대 (--expect)."},
+    {Text::HelpHelp,
+     "Usage: orvanta help [COMMAND]\n"
+     "Prints the commands, or the options of one: list, show, set, passwd, plan, apply,\n"
+     "diff, adapters.\n",
+     "사용법: orvanta help [명령]\n"
+     "명령 목록이나 한 명령의 옵션을 출력합니다: list, show, set, passwd, plan, apply,\n"
+     "diff, adapters.\n"},
+    {Text::HelpAdapters,
+     "Usage: orvanta adapters [--format table|json|csv]\n"
+     "Prints the network adapters the units can be searched on: each one's IPv4 address\n"
+     "and interface, either of which --adapter takes. Loopback and adapters without an\n"
+     "IPv4 address are not among them. Exit status 5 when there is none.\n",
+     "사용법: orvanta adapters [--format table|json|csv]\n"
+     "장비를 검색할 수 있는 네트워크 어댑터를 출력합니다: 각 어댑터의 IPv4 주소와\n"
+     "인터페이스 이름이며, --adapter 에 둘 중 하나를 줄 수 있습니다. 루프백과 IPv4 주소가\n"
+     "없는 어댑터는 들어가지 않습니다. 하나도 없으면 종료 상태 5입니다.\n"},
     {Text::DiffNeedsFile,
      "diff needs a saved list: orvanta diff SAVED.json [OTHER.json]. Save one with "
      "'orvanta list --format json > SAVED.json'.",

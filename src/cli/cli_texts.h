@@ -148,6 +148,13 @@ enum class Text {
     ChangeNew,
     ChangeMissing,
     ChangeChanged,
+    // list
+    UnknownColumn,     // %1 column, %2 the columns
+    ListSummary,       // %1 units, %2 per family
+    ListSummaryOne,    // %1 per family
+    FewerThanExpected, // %1 units answered, %2 expected
+    HelpHelp,
+    HelpAdapters,
 };
 
 // The text in the current interface language with %1, %2, ... replaced in order by the

@@ -120,6 +120,18 @@ std::string ProductNameOf(Family f) {
     return CurrentUiLanguage() == UiLanguage::Korean ? n.korean : n.english;
 }
 
+// The window's name without the maker's: "PX RL".
+std::string ShortProductName(Family f) {
+    constexpr std::string_view MAKER = "Orvanta ";
+    std::string name = ProductNameOf(f);
+    return name.starts_with(MAKER) ? name.substr(MAKER.size()) : name;
+}
+
+// list's table without --wide or --columns: the fields every family shares, then the relay
+// server's address and port.
+constexpr std::string_view LIST_COLUMNS[] = {"family", "mac",  "ip",     "netmask", "gateway",
+                                             "dhcp",   "name", "relay1", "port"};
+
 std::string AdapterOf(const FoundUnit& u) {
     return u.adapter + " (" + u.interface + ")";
 }
@@ -397,10 +409,55 @@ int RunList(const Options& o) {
         return EXIT_USAGE;
     }
     int exitCode = EXIT_OK;
-    const auto rows = SearchUnits(o, exitCode);
+    auto rows = SearchUnits(o, exitCode);
     if (!rows)
         return exitCode;
-    std::cout << Render(*rows, o.format, false) << std::flush;
+    const std::size_t count = rows->size();
+    // How many answered, per family searched, on standard error: a script's output stays
+    // the list alone.
+    if (count > 0) {
+        std::string perFamily;
+        for (Family f : o.families) {
+            const auto n = std::ranges::count_if(
+                *rows, [&](const UnitFields& r) { return FieldValue(r, "family") == FamilyName(f); });
+            perFamily += (perFamily.empty() ? "" : ", ") + ShortProductName(f) + ' ' + std::to_string(n);
+        }
+        Error(count == 1 ? Tr(Text::ListSummaryOne, {perFamily})
+                         : Tr(Text::ListSummary, {std::to_string(count), perFamily}));
+    }
+    std::vector<std::string_view> columns(o.columns.begin(), o.columns.end());
+    if (o.format == Format::Table) {
+        // For people: the fields every family shares, and the family as the window names it.
+        if (columns.empty() && !o.wide)
+            columns.assign(std::begin(LIST_COLUMNS), std::end(LIST_COLUMNS));
+        for (UnitFields& row : *rows)
+            for (UnitField& f : row)
+                if (const auto family = f.name == "family" ? FamilyFromName(f.value) : std::nullopt)
+                    f.value = ProductNameOf(*family);
+    }
+    std::cout << Render(*rows, o.format, false, StdoutIsTerminal(), columns) << std::flush;
+    if (o.expect && count < static_cast<std::size_t>(*o.expect)) {
+        Error(Tr(Text::FewerThanExpected, {std::to_string(count), std::to_string(*o.expect)}));
+        return EXIT_NOT_FOUND;
+    }
+    return EXIT_OK;
+}
+
+int RunAdapters(const Options& o) {
+    if (!o.arguments.empty()) {
+        Error(Tr(Text::ExtraArgument, {o.arguments[0]}));
+        return EXIT_USAGE;
+    }
+    std::string error;
+    const auto adapters = ResolveAdapters("all", error);
+    if (!error.empty()) {
+        Error(error);
+        return EXIT_NETWORK;
+    }
+    std::vector<UnitFields> rows;
+    for (const AdapterTarget& a : adapters)
+        rows.push_back({{"address", a.address}, {"interface", a.interface}});
+    std::cout << Render(rows, o.format, false) << std::flush;
     return EXIT_OK;
 }
 

@@ -16,5 +16,7 @@ std::optional<std::vector<UnitFields>> SearchUnits(const Options& o, int& exitCo
 int RunShow(const Options& o);
 int RunSet(const Options& o);
 int RunPasswd(const Options& o);
+// The adapters --adapter can name: what the completion offers.
+int RunAdapters(const Options& o);
 
 } // namespace orv::cli

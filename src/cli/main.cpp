@@ -32,6 +32,8 @@ constexpr std::array COMMANDS{
     Command{"plan", orv::cli::Text::HelpPlan, orv::cli::RunPlan},
     Command{"apply", orv::cli::Text::HelpApply, orv::cli::RunApply},
     Command{"diff", orv::cli::Text::HelpDiff, orv::cli::RunDiff},
+    Command{"adapters", orv::cli::Text::HelpAdapters, orv::cli::RunAdapters},
+    Command{"help", orv::cli::Text::HelpHelp, nullptr},
 };
 
 const Command* Find(std::string_view name) {
@@ -72,11 +74,25 @@ int main(int argc, char** argv) {
         (o.help ? std::cout : std::cerr) << Tr(command ? command->help : Text::Usage);
         return o.help ? EXIT_OK : EXIT_USAGE;
     }
+    if (o.command == "help") {
+        // orvanta help [COMMAND]: as --help, to standard output.
+        if (o.arguments.size() > 1) {
+            std::cerr << "orvanta: " << Tr(Text::ExtraArgument, {o.arguments[1]}) << '\n';
+            return EXIT_USAGE;
+        }
+        const Command* topic = o.arguments.empty() ? nullptr : Find(o.arguments[0]);
+        if (!o.arguments.empty() && !topic) {
+            std::cerr << "orvanta: " << Tr(Text::UnknownCommand, {o.arguments[0]}) << '\n';
+            return EXIT_USAGE;
+        }
+        std::cout << Tr(topic ? topic->help : Text::Usage);
+        return EXIT_OK;
+    }
     // As the window does: a settings file that cannot be used (a named pipe would hang the
     // first read of it) is set aside before anything reads it, and the user is told.
     if (const SettingsProblem problem = SetAsideBrokenSettings(); problem.messageId)
         std::cerr << "orvanta: " << ProblemText(problem).toStdString() << '\n';
     // The options know only these commands.
     const Command* command = Find(o.command);
-    return command ? command->run(o) : EXIT_USAGE;
+    return command && command->run ? command->run(o) : EXIT_USAGE;
 }

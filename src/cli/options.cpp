@@ -19,7 +19,9 @@ enum OptionUse : unsigned {
     PLAN = 16,
     APPLY = 32,
     DIFF = 64,
-    ANY = 127
+    HELP = 128,
+    ADAPTERS = 256,
+    ANY = 511
 };
 
 struct OptionSpec {
@@ -28,12 +30,15 @@ struct OptionSpec {
     unsigned commands;
 };
 
-constexpr std::array<OptionSpec, 25> OPTIONS = {{
+constexpr std::array<OptionSpec, 29> OPTIONS = {{
     {"--family", true, ANY},
     {"--adapter", true, ANY},
     {"--wait", true, ANY},
     {"--retries", true, ANY},
-    {"--format", true, LIST | SHOW | PLAN | APPLY | DIFF},
+    {"--format", true, LIST | SHOW | PLAN | APPLY | DIFF | ADAPTERS},
+    {"--wide", false, LIST},
+    {"--columns", true, LIST},
+    {"--expect", true, LIST},
     {"--dry-run", false, SET | PASSWD | APPLY},
     {"--force", false, SET | PASSWD | APPLY},
     {"--confirm-wait", true, SET | PASSWD | APPLY},
@@ -54,6 +59,7 @@ constexpr std::array<OptionSpec, 25> OPTIONS = {{
     {"--help", false, ANY},
     {"-h", false, ANY},
     {"--version", false, ANY},
+    {"-V", false, ANY},
 }};
 
 unsigned CommandBit(std::string_view command) {
@@ -71,7 +77,23 @@ unsigned CommandBit(std::string_view command) {
         return APPLY;
     if (command == "diff")
         return DIFF;
+    if (command == "help")
+        return HELP;
+    if (command == "adapters")
+        return ADAPTERS;
     return 0;
+}
+
+// What --columns may name: the unit fields and the adapter that answered.
+bool IsColumn(std::string_view name) {
+    return name == "adapter" || std::ranges::find(UNIT_FIELD_NAMES, name) != std::end(UNIT_FIELD_NAMES);
+}
+
+std::string ColumnsText() {
+    std::string out;
+    for (std::string_view name : UNIT_FIELD_NAMES)
+        out += std::string(name) + ' ';
+    return out + "adapter";
 }
 
 std::optional<int> Number(std::string_view v, int min, int max) {
@@ -119,6 +141,21 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
             return bad("table, json or csv");
         o.format = f->second;
         o.formatGiven = true;
+    } else if (name == "--columns") {
+        o.columns.clear();
+        for (std::size_t start = 0; start <= value.size();) {
+            const std::size_t comma = std::min(value.find(',', start), value.size());
+            const std::string column = value.substr(start, comma - start);
+            if (!IsColumn(column))
+                return Tr(Text::UnknownColumn, {column, ColumnsText()});
+            o.columns.push_back(column);
+            start = comma + 1;
+        }
+    } else if (name == "--expect") {
+        const auto n = Number(value, 0, 1000000);
+        if (!n)
+            return bad("a number of units, 0 to 1000000");
+        o.expect = *n;
     } else if (name == "--from") {
         o.fromFile = value;
     } else if (KnownOption(name, "plan") && !KnownOption(name, "list")) {
@@ -131,7 +168,8 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
         o.force |= name == "--force";
         o.passwordStdin |= name == "--password-stdin";
         o.help |= name == "--help" || name == "-h";
-        o.version |= name == "--version";
+        o.version |= name == "--version" || name == "-V";
+        o.wide |= name == "--wide";
     }
     return std::nullopt;
 }
@@ -143,7 +181,8 @@ const OptionSpec* KnownOption(const std::string& name, const std::string& comman
     const unsigned bit = command.empty() ? ANY : CommandBit(command);
     if (known == OPTIONS.end() || !(known->commands & bit))
         return nullptr;
-    if (command.empty() && known->name != "--help" && known->name != "-h" && known->name != "--version")
+    if (command.empty() && known->name != "--help" && known->name != "-h" && known->name != "--version" &&
+        known->name != "-V")
         return nullptr;
     return &*known;
 }

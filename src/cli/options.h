@@ -23,7 +23,8 @@ enum ExitCode : int {
 enum class Format { Table, Json, Csv };
 
 struct Options {
-    std::string command; // list, show, set, passwd, plan, apply, diff; empty for --help / --version alone
+    std::string
+        command; // list, show, set, passwd, plan, apply, diff, help; empty for --help / --version alone
     std::vector<std::string> arguments;
     std::vector<Family> families{ALL_FAMILIES.begin(), ALL_FAMILIES.end()};
     std::string adapter; // empty: the window's, else all
@@ -43,6 +44,11 @@ struct Options {
     bool skipMissing = false;
     // --format given: plan writes CSV unless told otherwise.
     bool formatGiven = false;
+    // list: every field in the table (--wide), or these columns in this order (--columns).
+    bool wide = false;
+    std::vector<std::string> columns;
+    // list: fewer units answering than this is a failure (exit 2).
+    std::optional<int> expect;
 };
 
 struct ParsedOptions {

@@ -39,18 +39,9 @@ std::size_t DisplayWidth(std::string_view utf8) {
     return width;
 }
 
-std::string WriteTable(const std::vector<UnitFields>& rows) {
-    std::vector<std::string_view> columns;
-    for (const UnitFields& row : rows)
-        for (const UnitField& f : row)
-            if (std::find(columns.begin(), columns.end(), f.name) == columns.end())
-                columns.push_back(f.name);
-    // Field order, whatever the order of the families.
-    const auto rank = [](std::string_view n) {
-        const auto it = std::find(std::begin(UNIT_FIELD_NAMES), std::end(UNIT_FIELD_NAMES), n);
-        return it - std::begin(UNIT_FIELD_NAMES);
-    };
-    std::stable_sort(columns.begin(), columns.end(), [&](auto a, auto b) { return rank(a) < rank(b); });
+std::string WriteTable(const std::vector<UnitFields>& rows, std::vector<std::string_view> columns) {
+    if (columns.empty())
+        columns = FieldColumns(rows);
     std::vector<std::vector<std::string>> cells;
     cells.emplace_back(columns.begin(), columns.end());
     for (const UnitFields& row : rows) {
@@ -105,18 +96,34 @@ bool StdoutIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit, bool terminal) {
+std::string Render(const std::vector<UnitFields>& rows, Format format, bool oneUnit, bool terminal,
+                   const std::vector<std::string_view>& columns) {
     switch (format) {
     case Format::Json:
-        return WriteJson(rows, {.printable = terminal});
+        return WriteJson(columns.empty() ? rows : SelectColumns(rows, columns),
+                         {.printable = terminal, .typed = true});
     case Format::Csv:
-        return WriteCsv(rows, {.printable = terminal});
+        return WriteCsv(rows, {.printable = terminal, .crlf = false, .columns = columns});
     case Format::Table:
         break;
     }
-    if (oneUnit && rows.size() == 1)
+    if (oneUnit && rows.size() == 1 && columns.empty())
         return WriteFieldLines(rows[0]);
-    return rows.empty() ? std::string() : WriteTable(rows);
+    return rows.empty() ? std::string() : WriteTable(rows, columns);
+}
+
+std::vector<UnitFields> SelectColumns(const std::vector<UnitFields>& rows,
+                                      const std::vector<std::string_view>& columns) {
+    std::vector<UnitFields> out;
+    out.reserve(rows.size());
+    for (const UnitFields& row : rows) {
+        UnitFields& selected = out.emplace_back();
+        for (std::string_view column : columns)
+            for (const UnitField& f : row)
+                if (f.name == column)
+                    selected.push_back(f);
+    }
+    return out;
 }
 
 } // namespace orv::cli

@@ -190,7 +190,10 @@ private:
         for (std::string_view word : {"true", "false", "null"}) {
             if (m_text.substr(m_pos, word.size()) == word) {
                 m_pos += word.size();
-                return word == "null" ? std::nullopt : std::optional<std::string>(word);
+                // A flag as typed JSON has it: true and false are the 1 and 0 units report.
+                if (word == "null")
+                    return std::nullopt;
+                return std::string(word == "true" ? "1" : "0");
             }
         }
         const std::size_t start = m_pos;

@@ -13,6 +13,25 @@ namespace {
 
 constexpr std::array<std::string_view, 4> FAMILY_NAMES = {"relay", "ub", "ub2", "ub3"};
 constexpr std::array<std::string_view, 3> MODE_NAMES = {"client", "standalone", "server"};
+
+// A whole number in plain digits (a leading minus allowed), as JSON writes it.
+bool IsJsonInteger(std::string_view v) {
+    const std::string_view digits = v.starts_with('-') ? v.substr(1) : v;
+    return !digits.empty() && digits.size() <= 9 && (digits == "0" || digits[0] != '0') &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A field's value as its JSON type; nullopt for a string (or a value its type cannot hold).
+std::optional<std::string> TypedJsonValue(const UnitField& f) {
+    const FieldSpec* spec = FindAnyField(f.name);
+    const bool number = f.name == "no" || (spec && spec->kind == FieldKind::Port);
+    const bool flag = spec && spec->kind == FieldKind::Flag;
+    if (flag && (f.value == "0" || f.value == "1"))
+        return f.value == "1" ? "true" : "false";
+    if ((number || flag) && IsJsonInteger(f.value))
+        return f.value;
+    return std::nullopt;
+}
 constexpr std::array<std::string_view, 4> AUTH_NAMES = {"WPA2", "WPA", "WEP", "NONE"};
 
 } // namespace
@@ -105,7 +124,7 @@ std::string CsvCell(std::string_view value, CsvOptions options) {
     return quoted;
 }
 
-std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
+std::vector<std::string_view> FieldColumns(const std::vector<UnitFields>& rows) {
     std::vector<std::string_view> columns;
     for (std::string_view name : UNIT_FIELD_NAMES)
         if (std::any_of(rows.begin(), rows.end(), [&](const UnitFields& r) { return FieldValue(r, name); }))
@@ -115,6 +134,12 @@ std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
         for (const UnitField& f : r)
             if (std::find(columns.begin(), columns.end(), f.name) == columns.end())
                 columns.push_back(f.name);
+    return columns;
+}
+
+std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
+    const std::vector<std::string_view> columns =
+        options.columns.empty() ? FieldColumns(rows) : options.columns;
     std::string out;
     const auto line = [&](auto cellOf) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -122,7 +147,7 @@ std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options) {
                 out += ',';
             out += cellOf(columns[i]);
         }
-        out += "\r\n";
+        out += options.crlf ? "\r\n" : "\n";
     };
     line([](std::string_view name) { return std::string(name); });
     for (const UnitFields& row : rows)
@@ -197,6 +222,12 @@ std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options) 
     const auto literal = [&](std::string_view v) {
         return options.printable ? PrintableText(JsonString(v)) : JsonString(v);
     };
+    const auto value = [&](const UnitField& f) {
+        if (options.typed)
+            if (auto typed = TypedJsonValue(f))
+                return *typed;
+        return literal(f.value);
+    };
     if (rows.empty())
         return "[]\n";
     std::string out = "[\n";
@@ -207,7 +238,7 @@ std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options) 
                 out += ", ";
             out += literal(rows[r][i].name);
             out += ": ";
-            out += literal(rows[r][i].value);
+            out += value(rows[r][i]);
         }
         out += r + 1 < rows.size() ? "},\n" : "}\n";
     }

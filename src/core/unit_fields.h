@@ -63,13 +63,20 @@ struct CsvOptions {
     bool spreadsheetSafe = false;
     // For a terminal: every cell through PrintableText.
     bool printable = false;
+    // CRLF, as spreadsheets expect; off, LF alone, for line-oriented tools (awk, cut).
+    bool crlf = true;
+    // The columns, in this order; empty: every field any row has, as below.
+    std::vector<std::string_view> columns = {};
 };
+
+// Every field name any row has: in UNIT_FIELD_NAMES order, then any other names in the order
+// first seen.
+std::vector<std::string_view> FieldColumns(const std::vector<UnitFields>& rows);
 
 // One CSV cell: quoted (RFC 4180) when it holds a comma, a quote, CR or LF.
 std::string CsvCell(std::string_view value, CsvOptions options = {});
-// A header row of the field names any row has (in UNIT_FIELD_NAMES order, then any other
-// names in the order first seen), then one line per row, a missing field empty; lines end
-// in CRLF.
+// A header row of the columns (by default FieldColumns), then one line per row, a missing
+// field empty.
 std::string WriteCsv(const std::vector<UnitFields>& rows, CsvOptions options = {});
 
 // A JSON string literal with quotes, backslashes and control characters escaped.
@@ -82,8 +89,12 @@ struct JsonOptions {
     // For a terminal: C1 and the other characters PrintableText escapes written as \uNNNN
     // too. The JSON stays valid and reads back the same values.
     bool printable = false;
+    // Values as their JSON types: "no" and ports as numbers, flags (dhcp, wifi, ...) as
+    // true/false (a flag byte other than 0 or 1 as its number); everything else, addresses
+    // and MACs included, as strings. Off, every value is a string.
+    bool typed = false;
 };
-// One array of objects, one object per row with its own fields in order, values as strings.
+// One array of objects, one object per row with its own fields in order.
 std::string WriteJson(const std::vector<UnitFields>& rows, JsonOptions options = {});
 
 } // namespace orv

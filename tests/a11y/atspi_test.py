@@ -142,6 +142,10 @@ class Program:
                    XDG_RUNTIME_DIR=runtime,
                    XDG_CONFIG_HOME=os.path.join(tmp, "config-" + language),
                    LANG="ko_KR.UTF-8" if language == "ko" else "en_US.UTF-8")
+        # The registry starts on first use; let it answer before the program registers with it, so
+        # a slow start on a busy machine is waited for here rather than eating the window's time.
+        if not wait_for(self._registry_answers, 60):
+            raise RuntimeError("the accessibility registry did not answer")
         self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Generous: on a busy machine the first start of a Qt program on a fresh bus takes long.
         self.window = wait_for(self._find_window, 40)
@@ -151,6 +155,12 @@ class Program:
                                               capture_output=True, text=True).stdout.split())
         self.wid = wid[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", self.wid], check=True)
+
+    def _registry_answers(self):
+        try:
+            return self.atspi.Registry.getDesktop(0).childCount >= 0
+        except Exception:  # the registry is not up yet: ask again
+            return False
 
     def _find_window(self):
         for app in self.atspi.Registry.getDesktop(0):

@@ -41,6 +41,15 @@ TEST_F(OptionsTest, ValuesAndDefaults) {
     EXPECT_EQ(o.confirmWaitMs, 0);
     EXPECT_TRUE(o.passwordStdin);
     EXPECT_EQ(o.fromFile, "unit.json");
+
+    const ParsedOptions l = ParseOptions({"list", "--columns", "port,mac,adapter", "--expect=20", "--wide"});
+    ASSERT_EQ(l.error, "");
+    EXPECT_EQ(l.options.columns, (std::vector<std::string>{"port", "mac", "adapter"}));
+    EXPECT_EQ(l.options.expect, 20);
+    EXPECT_TRUE(l.options.wide);
+    EXPECT_TRUE(ParseOptions({"-V"}).options.version);
+    EXPECT_TRUE(ParseOptions({"show", "-h"}).options.help);
+    EXPECT_EQ(ParseOptions({"help", "list"}).options.arguments, std::vector<std::string>{"list"});
 }
 
 TEST_F(OptionsTest, PlanValuesInTheOrderGiven) {
@@ -65,9 +74,12 @@ TEST_F(OptionsTest, PlanValuesInTheOrderGiven) {
 }
 
 TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
+    const std::string COLUMNS =
+        "no family name mac ip netmask gateway dhcp relay1 relay2 port mode wifi ap ap-auth "
+        "ap-ssid sta sta-auth sta-ssid sta-mac sta-ip sta-netmask sta-gateway sta-dhcp adapter";
     const struct {
         std::vector<std::string> args;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{"lst"}, "unknown command 'lst'. Run 'orvanta --help' for the commands."},
         {{"list", "--colour"}, "unknown option '--colour'. Run with --help for the options."},
@@ -86,6 +98,11 @@ TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
         {{"plan", "--skip-missing"}, "unknown option '--skip-missing'. Run with --help for the options."},
         {{"plan", "--dry-run"}, "unknown option '--dry-run'. Run with --help for the options."},
         {{"plan", "--step"}, "--step needs a value."},
+        {{"list", "--columns", "mac,,ip"}, "unknown column ''. Columns: " + COLUMNS},
+        {{"list", "--columns", "mac,password"}, "unknown column 'password'. Columns: " + COLUMNS},
+        {{"list", "--expect", "-1"},
+         "'-1' is not a valid value for --expect (a number of units, 0 to 1000000)."},
+        {{"show", "--wide"}, "unknown option '--wide'. Run with --help for the options."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseOptions(c.args).error, c.error);

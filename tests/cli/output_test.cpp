@@ -100,9 +100,9 @@ TEST(TerminalOutput, HostileNamesNeverActOnTheTerminal) {
         EXPECT_NE(json.find("\"name\": " + std::string(n.jsonShown) + ","), std::string::npos) << json;
 
         // Into a file or a pipe they are exact: what a script reads back is the name.
-        EXPECT_EQ(Render(rows, Format::Csv, false, false), WriteCsv(rows));
+        EXPECT_EQ(Render(rows, Format::Csv, false, false), WriteCsv(rows, {.crlf = false}));
         EXPECT_NE(Render(rows, Format::Csv, false, false).find(CsvCell(n.decoded)), std::string::npos);
-        EXPECT_EQ(Render(rows, Format::Json, false, false), WriteJson(rows));
+        EXPECT_EQ(Render(rows, Format::Json, false, false), WriteJson(rows, {.typed = true}));
         EXPECT_NE(Render(rows, Format::Json, false, false).find(JsonString(n.decoded)), std::string::npos);
     }
 }

@@ -33,30 +33,108 @@ protected:
     CTextCodec m_codec{"CP1252"};
 };
 
+// What `list` prints: for people a table of the shared fields, for programs typed JSON and
+// CSV with LF line ends; the count per family on standard error, never in the output.
 TEST_F(CliE2e, ListInEveryFormat) {
-    const Result json = Orvanta(With({"list", "--family", "relay", "--format", "json"}));
-    ASSERT_EQ(json.code, 0) << json.err;
     const std::string adapter = Env("ORV_E2E_ADAPTER");
-    EXPECT_EQ(json.out, "[\n  {\"no\": \"1\", \"family\": \"relay\", \"name\": \"Relay-A\", \"mac\": "
-                        "\"02:00:00:00:01:01\", \"ip\": \"192.168.7.5\", \"netmask\": \"255.255.255.0\", "
-                        "\"gateway\": \"192.168.7.1\", \"dhcp\": \"0\", \"adapter\": \"" +
-                            adapter + "\"}\n]\n");
+    const std::string relayTable = "family             mac                ip           netmask        "
+                                   "gateway      dhcp  name     relay1  port\n"
+                                   "Orvanta RL Server  02:00:00:00:01:01  192.168.7.5  255.255.255.0  "
+                                   "192.168.7.1  0     Relay-A  -       -\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--family", "relay"}, 0, relayTable, "orvanta: 1 unit: RL Server 1\n"},
+        {{"--family", "relay", "--wide"},
+         0,
+         "no  family             name     mac                ip           netmask        gateway      dhcp  "
+         "adapter\n"
+         "1   Orvanta RL Server  Relay-A  02:00:00:00:01:01  192.168.7.5  255.255.255.0  192.168.7.1  0    "
+         " " +
+             adapter + "\n",
+         "orvanta: 1 unit: RL Server 1\n"},
+        {{"--family", "relay", "--format", "json"},
+         0,
+         "[\n  {\"no\": 1, \"family\": \"relay\", \"name\": \"Relay-A\", \"mac\": \"02:00:00:00:01:01\", "
+         "\"ip\": "
+         "\"192.168.7.5\", \"netmask\": \"255.255.255.0\", \"gateway\": \"192.168.7.1\", \"dhcp\": false, "
+         "\"adapter\": \"" +
+             adapter + "\"}\n]\n",
+         "orvanta: 1 unit: RL Server 1\n"},
+        {{"--family", "ub2", "--format", "json"},
+         0,
+         "[\n  {\"no\": 1, \"family\": \"ub2\", \"name\": \"=SMS, \\\"A\\\"\", \"mac\": "
+         "\"02:00:00:00:03:01\", "
+         "\"ip\": \"192.168.7.20\", \"netmask\": \"255.255.255.0\", \"gateway\": \"192.168.7.1\", \"dhcp\": "
+         "false, \"relay1\": \"10.0.0.250\", \"relay2\": \"10.0.0.5\", \"port\": 7000, \"adapter\": \"" +
+             adapter + "\"}\n]\n",
+         "orvanta: 1 unit: PX SMS 1\n"},
+        {{"--family", "ub2", "--format", "csv"},
+         0,
+         "no,family,name,mac,ip,netmask,gateway,dhcp,relay1,relay2,port,adapter\n"
+         "1,ub2,\"=SMS, \"\"A\"\"\",02:00:00:00:03:01,192.168.7.20,255.255.255.0,192.168.7.1,0,10.0.0.250,"
+         "10.0.0.5,7000," +
+             adapter + "\n",
+         "orvanta: 1 unit: PX SMS 1\n"},
+        {{"--family", "ub2", "--format", "csv", "--columns", "mac,port,adapter"},
+         0,
+         "mac,port,adapter\n02:00:00:00:03:01,7000," + adapter + "\n",
+         "orvanta: 1 unit: PX SMS 1\n"},
+        {{"--family", "ub2", "--columns", "port,mac"},
+         0,
+         "port  mac\n7000  02:00:00:00:03:01\n",
+         "orvanta: 1 unit: PX SMS 1\n"},
+        // --expect: too few units answering fails, and what did answer is still printed.
+        {{"--family", "relay", "--expect", "1"}, 0, relayTable, "orvanta: 1 unit: RL Server 1\n"},
+        {{"--family", "relay", "--expect", "2"},
+         2,
+         relayTable,
+         "orvanta: 1 unit: RL Server 1\norvanta: fewer units answered than expected: 1 of 2 (--expect).\n"},
+        {{"--family", "relay", "--columns", "mac,password"},
+         1,
+         "",
+         "orvanta: unknown column 'password'. Columns: no family name mac ip netmask gateway dhcp relay1 "
+         "relay2 "
+         "port mode wifi ap ap-auth ap-ssid sta sta-auth sta-ssid sta-mac sta-ip sta-netmask sta-gateway "
+         "sta-dhcp adapter\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"list", "--adapter", adapter};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = Orvanta(With(args));
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 
-    const Result csv = Orvanta(With({"list", "--family", "ub2", "--format", "csv"}));
-    ASSERT_EQ(csv.code, 0) << csv.err;
-    EXPECT_EQ(csv.out, "no,family,name,mac,ip,netmask,gateway,dhcp,relay1,relay2,port,adapter\r\n"
-                       "1,ub2,\"=SMS, \"\"A\"\"\",02:00:00:00:03:01,192.168.7.20,255.255.255.0,192.168.7.1,0,"
-                       "10.0.0.250,10.0.0.5,7000," +
-                           adapter + "\r\n");
-
+    // Every family, on every adapter: every unit in the table, no password.
     const Result table = Orvanta(With({"list"}));
     ASSERT_EQ(table.code, 0) << table.err;
-    EXPECT_EQ(table.out.substr(0, 16), "no  family  name");
+    EXPECT_EQ(table.out.substr(0, 19), "family             ");
     for (const char* mac : {"02:00:00:00:01:01", "02:00:00:00:02:01", "02:00:00:00:03:01",
                             "02:00:00:00:04:01", "02:00:00:00:05:01"})
         EXPECT_NE(table.out.find(mac), std::string::npos) << mac;
+    EXPECT_NE(table.err.find(" units: RL Server "), std::string::npos) << table.err;
     EXPECT_EQ(table.err.find("password"), std::string::npos);
     EXPECT_EQ(table.out.find("1234"), std::string::npos); // no password shows
+}
+
+// The adapters a search can use, as --adapter and the shell's completion take them: this
+// namespace's two links, never loopback.
+TEST_F(CliE2e, AdaptersAreTheOnesASearchCanUse) {
+    const Result csv = Orvanta({"adapters", "--format", "csv"});
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    EXPECT_EQ(csv.out, "address,interface\n" + Env("ORV_E2E_ADAPTER") + ",orve2e0\n" +
+                           Env("ORV_E2E_ADAPTER2") + ",orve2e2\n");
+    const Result table = Orvanta({"adapters"});
+    EXPECT_EQ(table.out, "address     interface\n" + Env("ORV_E2E_ADAPTER") + "  orve2e0\n" +
+                             Env("ORV_E2E_ADAPTER2") + "  orve2e2\n");
+    EXPECT_EQ(Orvanta({"adapters", "eth0"}).code, 1);
 }
 
 TEST_F(CliE2e, ShowOneUnit) {
@@ -119,11 +197,25 @@ TEST_F(CliE2e, HelpAndVersion) {
     const Result version = Orvanta({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("orvanta ", 0), 0u);
-    for (const char* command : {"list", "show", "set", "passwd"}) {
-        const Result help = Orvanta({command, "--help"});
-        EXPECT_EQ(help.code, 0);
-        EXPECT_EQ(help.out.rfind(std::string("Usage: orvanta ") + command, 0), 0u) << help.out;
+    EXPECT_EQ(Orvanta({"-V"}).out, version.out);
+    for (const char* command :
+         {"list", "show", "set", "passwd", "plan", "apply", "diff", "adapters", "help"}) {
+        const std::string usage = std::string("Usage: orvanta ") + command;
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{command, "--help"}, {command, "-h"}, {"help", command}}) {
+            const Result help = Orvanta(asked);
+            EXPECT_EQ(help.code, 0);
+            EXPECT_EQ(help.out.rfind(usage, 0), 0u) << asked[0] << " " << asked[1] << "\n" << help.out;
+        }
     }
+    for (const std::vector<std::string>& asked : {std::vector<std::string>{"help"}, {"-h"}, {"--help"}}) {
+        const Result help = Orvanta(asked);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.rfind("Usage: orvanta COMMAND", 0), 0u) << help.out;
+    }
+    const Result unknown = Orvanta({"help", "lsit"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_EQ(unknown.err, "orvanta: unknown command 'lsit'. Run 'orvanta --help' for the commands.\n");
     const Result none = Orvanta({});
     EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.err.rfind("Usage: orvanta COMMAND", 0), 0u);

@@ -124,12 +124,39 @@ TEST(InventoryDiff, TheWindowsCsvExportReadsBackAsTheSameUnits) {
 }
 
 TEST(InventoryDiff, TypedJsonValuesReadAsTheirText) {
-    const InventoryFile file = ReadInventory(
-        "x.json", R"([{"family":"ub","mac":"00:1a:2b:3c:4d:5e","port":7000,"dhcp":true,"gateway":null}])");
+    const InventoryFile file =
+        ReadInventory("x.json", R"([{"family":"ub","mac":"00:1a:2b:3c:4d:5e","port":7000,)"
+                                R"("dhcp":true,"wifi":false,"gateway":null}])");
     ASSERT_FALSE(file.error.has_value());
-    EXPECT_EQ(file.inventory.units[0].fields,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"family", "ub"}, {"mac", "00:1a:2b:3c:4d:5e"}, {"port", "7000"}, {"dhcp", "true"}}));
+    EXPECT_EQ(
+        file.inventory.units[0].fields,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"family", "ub"}, {"mac", "00:1a:2b:3c:4d:5e"}, {"port", "7000"}, {"dhcp", "1"}, {"wifi", "0"}}));
+}
+
+// A list saved with typed values (as `orvanta list` writes it) is the same site as the units
+// it was written from: flags, numbers and a flag byte that is neither 0 nor 1 read back as
+// the text the units report.
+TEST(InventoryDiff, TypedListIsTheSameSite) {
+    const std::vector<UnitFields> rows = {
+        {{"no", "1"}, {"family", "relay"}, {"mac", "00:1a:2b:3c:4d:01"}, {"dhcp", "-1"}},
+        {{"no", "2"},
+         {"family", "ub3"},
+         {"mac", "00:1a:2b:3c:4d:02"},
+         {"dhcp", "1"},
+         {"port", "7000"},
+         {"wifi", "0"},
+         {"sta-dhcp", "255"},
+         {"name", "007"}},
+    };
+    const std::string typed = WriteJson(rows, {.typed = true});
+    EXPECT_NE(typed.find(R"("dhcp": -1)"), std::string::npos) << typed;
+    EXPECT_NE(typed.find(R"("dhcp": true, "port": 7000, "wifi": false, "sta-dhcp": 255, "name": "007")"),
+              std::string::npos)
+        << typed;
+    const InventoryFile file = ReadInventory("typed.json", typed);
+    ASSERT_FALSE(file.error.has_value());
+    EXPECT_EQ(Lines(CompareInventories(file.inventory, InventoryOf(rows))), std::vector<std::string>{});
 }
 
 struct MalformedCase {
