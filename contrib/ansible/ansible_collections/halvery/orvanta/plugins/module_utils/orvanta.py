@@ -204,13 +204,13 @@ class Orvanta(object):
         self.module.fail_json(msg='orvanta %s failed with exit status %d (%s): %s' % (what, rc, meaning, message),
                               rc=rc, stdout=out, stderr=err, **extra)
 
-    def units(self, families=None, adapter=None):
+    def units(self, families=None, adapter=None, extra_args=None):
         """Every unit that answers, typed. `families`: a list; empty or with 'all' for all."""
         families = [f for f in (families or ['all'])]
         family = families[0] if len(families) == 1 else 'all'
         if 'all' in families:
             family = 'all'
-        args = ['list', '--format', 'json'] + self.search_options(adapter=adapter, family=family)
+        args = ['list', '--format', 'json'] + self.search_options(adapter=adapter, family=family) + (extra_args or [])
         rc, out, err = self.run(args)
         if rc != 0:
             self.fail('list', rc, out, err)
@@ -234,7 +234,7 @@ class Orvanta(object):
         return self.run(args, password=password if password is not None else '')
 
 
-def messages(err):
+def message_lines(err):
     """orvanta's messages from its standard error, without the program's name before each."""
     lines = []
     for line in (err or '').splitlines():
@@ -243,7 +243,12 @@ def messages(err):
             line = line[len('orvanta: '):]
         if line:
             lines.append(line)
-    return ' '.join(lines)
+    return lines
+
+
+def messages(err):
+    """orvanta's messages as one text."""
+    return ' '.join(message_lines(err))
 
 
 def write_plan(module, rows):

@@ -44,13 +44,18 @@ options:
   retries:
     description: How many times the search is sent, about 100 ms apart (orvanta's default 3).
     type: int
+  expect:
+    description:
+      - How many units should answer. Fewer fail the task (orvanta's exit status 2), so a site
+        whose units went missing is not taken for an empty one.
+    type: int
   orvanta_path:
     description: The C(orvanta) program; a name is looked up on C(PATH).
     type: path
     default: orvanta
 notes:
-  - A segment where no unit answers gives an empty list and a warning with orvanta's hint; what
-    else orvanta says (a MAC that gave two different answers) is a warning too.
+  - A segment where no unit answers gives an empty list and a warning with orvanta's hint
+    (unless C(expect) is given, which fails the task then).
   - Supports check mode (it changes nothing either way).
 seealso:
   - module: halvery.orvanta.orvanta_unit
@@ -111,11 +116,20 @@ units:
     - {"no": 1, "family": "ub", "name": "Gate", "mac": "02:00:00:00:0b:01", "ip": "10.213.0.60",
        "netmask": "255.255.255.0", "gateway": "10.213.0.1", "dhcp": false, "relay1": "10.0.0.250",
        "port": 7000, "mode": "client", "adapter": "10.213.0.1"}
+messages:
+  description:
+    - What orvanta said on standard error, one entry per line, in the host's language; for
+      example how many units answered per family, or that a MAC gave two different answers
+      (another device may be using it).
+  returned: always
+  type: list
+  elements: str
+  sample: ["6 units: RL Server 1, PX RL 2, PX SMS 0, PX 2 3"]
 '''
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.halvery.orvanta.plugins.module_utils.orvanta import (
-    FAMILIES, Orvanta, common_argument_spec, messages,
+    FAMILIES, Orvanta, common_argument_spec, message_lines,
 )
 
 
@@ -123,14 +137,18 @@ def main():
     argument_spec = common_argument_spec()
     argument_spec.update(
         families=dict(type='list', elements='str', choices=list(FAMILIES) + ['all'], default=['all']),
+        expect=dict(type='int'),
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     orv = Orvanta(module)
-    units, err = orv.units(module.params['families'])
-    if err.strip():
-        # No unit answered, or one MAC gave two different answers: orvanta says so.
-        module.warn(messages(err))
-    module.exit_json(changed=False, units=units)
+    extra = []
+    if module.params['expect'] is not None:
+        extra = ['--expect', str(module.params['expect'])]
+    units, err = orv.units(module.params['families'], extra_args=extra)
+    said = message_lines(err)
+    if not units and said:
+        module.warn(' '.join(said))
+    module.exit_json(changed=False, units=units, messages=said)
 
 
 if __name__ == '__main__':
