@@ -339,7 +339,32 @@ bool PrepareItems(const Options& o, std::vector<Batch>& batches, std::size_t& re
     return true;
 }
 
-void PrintDryRun(const std::vector<Batch>& batches) {
+// The report a dry run gives scripts: each unit as it stands before anything is sent, those
+// that would be sent "waiting".
+CommissionReport DryRunReport(const std::vector<Batch>& batches) {
+    CommissionReport report;
+    report.time = SaveLogTime();
+    if (!batches.empty()) {
+        report.family = batches.front().family;
+        report.adapter = batches.front().adapter;
+    }
+    for (const Batch& b : batches)
+        for (std::size_t i = 0; i < b.planned.size(); ++i)
+            report.units.push_back({b.planned[i].mac, b.planned[i].changes, b.items[i].state, {}});
+    return report;
+}
+
+void PrintDryRun(const Options& o, const std::vector<Batch>& batches) {
+    if (o.format != Format::Table) {
+        const CommissionReport report = DryRunReport(batches);
+        for (const CommissionUnit& u : report.units)
+            if (u.state == CommissionState::WrongPassword)
+                Error(Tr(Text::ApplyWrongPassword, {u.mac}));
+        const std::string out = o.format == Format::Csv ? CommissionCsv(report) : CommissionJson(report);
+        std::cout << (StdoutIsTerminal() ? PrintableText(out) : out) << std::flush;
+        Error(Tr(Text::DryRun));
+        return;
+    }
     for (const Batch& b : batches)
         for (std::size_t i = 0; i < b.planned.size(); ++i) {
             const PlannedUnit& u = b.planned[i];
@@ -586,7 +611,7 @@ int RunApply(const Options& o) {
     if (judged.refused != EXIT_OK)
         return judged.refused;
     if (o.dryRun) {
-        PrintDryRun(judged.batches);
+        PrintDryRun(o, judged.batches);
         return EXIT_OK;
     }
     const CInterruptWatch interrupts;

@@ -43,13 +43,6 @@ class TypedValues(unittest.TestCase):
 
 
 class Changes(unittest.TestCase):
-    def test_only_differing_fields_whatever_their_form(self):
-        current = orvanta.typed_unit({'mac': '02:00:00:00:00:01', 'port': '7000', 'dhcp': '0', 'name': 'A'})
-        wanted = {'mac': '02:00:00:00:00:01', 'port': 7000, 'dhcp': False, 'name': 'B', 'ip': None}
-        self.assertEqual(orvanta.changes_between(current, wanted), [{'field': 'name', 'old': 'A', 'new': 'B'}])
-        self.assertEqual(orvanta.changes_between(current, {'port': '7001', 'dhcp': True}),
-                         [{'field': 'port', 'old': 7000, 'new': 7001}, {'field': 'dhcp', 'old': False, 'new': True}])
-
     def test_apply_changes_typed_and_secrets_hidden(self):
         unit = {'changes': [{'field': 'port', 'old': '7000', 'new': '7001'}, {'field': 'password'}]}
         self.assertEqual(orvanta.result_changes(unit),
@@ -57,16 +50,19 @@ class Changes(unittest.TestCase):
 
 
 class DryRun(unittest.TestCase):
-    def test_verdicts_by_mac_in_any_language(self):
-        out = ('02:00:00:00:0a:01: port 7000 -> 7001; name A: B -> C\n'
-               '53 45 54 54 00 00 02 00 00 00 0a 01 ** ** 00\n'
-               '02:00:00:00:0a:02: unchanged, nothing to send.\n'
-               '02:00:00:00:0a:03: 변경 없음, 보낼 것이 없습니다.\n'
-               '02:00:00:00:0A:04: name X -> 53 45\n'
-               '02 01 00\n')
-        self.assertEqual(orvanta.dry_run_verdicts(out), {
-            '02:00:00:00:0a:01': 'change', '02:00:00:00:0a:02': 'unchanged',
-            '02:00:00:00:0a:03': 'unchanged', '02:00:00:00:0a:04': 'change'})
+    def test_states_of_a_dry_runs_result(self):
+        would = {'mac': '02:00:00:00:0a:01', 'state': 'waiting', 'differing': [],
+                 'changes': [{'field': 'port', 'old': '7000', 'new': '7001'}, {'field': 'name', 'old': 'A', 'new': 'B'}]}
+        cases = [
+            (would, ('would-change', [{'field': 'port', 'old': 7000, 'new': 7001},
+                                      {'field': 'name', 'old': 'A', 'new': 'B'}])),
+            ({'mac': '02:00:00:00:0a:02', 'state': 'unchanged', 'changes': []}, ('unchanged', [])),
+            ({'mac': '02:00:00:00:0a:03', 'state': 'wrong-password', 'changes': [{'field': 'ip', 'old': '1', 'new': '2'}]},
+             ('wrong-password', [])),
+        ]
+        for unit, expected in cases:
+            with self.subTest(state=unit['state']):
+                self.assertEqual(orvanta.dry_run_state(unit), expected)
 
 
 class PlanRows(unittest.TestCase):

@@ -181,6 +181,16 @@ TEST_F(CommissionCliE2e, ApplyRunsTheTableOfPlans) {
          {},
          {"02:00:00:00:0a:01: ip 192.168.1.100 -> 10.213.0.101", "53 45 54 54", "** **"},
          {"02:00:00:00:0c:01: the password does not open this unit", "Dry run: nothing was sent."}},
+        {"dry run as JSON: each unit's state before anything is sent",
+         PlanCsv(full),
+         {"--dry-run", "--format", "json"},
+         0,
+         {},
+         {"{\"mac\":\"02:00:00:00:0a:01\",\"state\":\"waiting\",\"differing\":[],\"changes\":[{\"field\":"
+          "\"ip\","
+          "\"old\":\"192.168.1.100\",\"new\":\"10.213.0.101\"}",
+          "{\"mac\":\"02:00:00:00:0c:01\",\"state\":\"wrong-password\""},
+         {"02:00:00:00:0c:01: the password does not open this unit", "Dry run: nothing was sent."}},
         {"two units on one address",
          PlanCsv(duplicate),
          {},

@@ -38,7 +38,6 @@ FLAG_FIELDS = ('dhcp', 'wifi', 'ap', 'sta', 'sta-dhcp')
 ROW_KEYS = ('mac', 'family', 'adapter')
 
 _MAC = re.compile(r'^[0-9a-fA-F]{2}([:-][0-9a-fA-F]{2}){5}$')
-_HEX_LINE = re.compile(r'^(?:[0-9a-fA-F]{2}|\*\*)(?: (?:[0-9a-fA-F]{2}|\*\*))*$')
 
 
 def field_name(key):
@@ -223,12 +222,10 @@ class Orvanta(object):
         return [typed_unit(u) for u in found], err
 
     def apply(self, plan_path, password, check_mode, extra_args=None):
-        """orvanta apply PLAN: (rc, stdout, stderr). JSON results unless a dry run."""
-        args = ['apply', plan_path, '--password-stdin'] + self.search_options() + (extra_args or [])
+        """orvanta apply PLAN: (rc, stdout, stderr), the result as JSON (a dry run's too)."""
+        args = ['apply', plan_path, '--password-stdin', '--format', 'json'] + self.search_options() + (extra_args or [])
         if check_mode:
             args.append('--dry-run')
-        else:
-            args += ['--format', 'json']
         # Always --password-stdin: without a password standard input is empty, so a device
         # that needs one fails with orvanta's message instead of waiting at a prompt.
         return self.run(args, password=password if password is not None else '')
@@ -269,19 +266,13 @@ def remove_file(path):
         pass
 
 
-def dry_run_verdicts(out):
-    """Each unit a dry run names, by MAC: 'change' when its datagram follows its line, else
-    'unchanged'. A unit the password does not open is named on standard error only, in the
-    user's language, so it is absent here."""
-    verdicts = {}
-    lines = out.splitlines()
-    for i, line in enumerate(lines):
-        head = line.split(': ', 1)[0]
-        if not is_mac(head) or ': ' not in line:
-            continue
-        follows = i + 1 < len(lines) and _HEX_LINE.match(lines[i + 1].strip()) is not None
-        verdicts[mac_key(head)] = 'change' if follows else 'unchanged'
-    return verdicts
+def dry_run_state(unit):
+    """A unit of a dry run's JSON result as check mode reports it: (state, changes). A unit
+    that would be sent is 'would-change' with the changes orvanta plans for it."""
+    state = unit.get('state')
+    if state == 'waiting':
+        return 'would-change', result_changes(unit)
+    return state, []
 
 
 def result_changes(unit):
@@ -296,19 +287,6 @@ def result_changes(unit):
         else:
             entry['secret'] = True
         changes.append(entry)
-    return changes
-
-
-def changes_between(current, wanted):
-    """The fields of `wanted` whose value differs from the unit's `current` values."""
-    changes = []
-    for key, value in wanted.items():
-        field = field_name(key)
-        if field in ROW_KEYS or value is None:
-            continue
-        old = current.get(field) if current else None
-        if text_value(old) != text_value(typed_value(field, value)):
-            changes.append({'field': field, 'old': old, 'new': typed_value(field, value)})
     return changes
 
 

@@ -138,7 +138,7 @@ stderr:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.halvery.orvanta.plugins.module_utils.orvanta import (
-    FAMILIES, Orvanta, changes_between, common_argument_spec, diff_of, dry_run_verdicts, field_name, is_mac,
+    FAMILIES, Orvanta, common_argument_spec, diff_of, dry_run_state, field_name, is_mac,
     mac_key, messages, parse_apply_json, plan_row, read_plan_rows, remove_file, result_changes, write_plan,
 )
 
@@ -153,16 +153,6 @@ def given_rows(module):
         values = dict((k, v) for k, v in entry.items() if k not in ('mac', 'family', 'adapter'))
         rows.append(plan_row(entry['mac'], entry.get('family'), entry.get('adapter'), values))
     return rows
-
-
-def current_units(orv, rows, family):
-    """The units the plan's rows name, as the segment reports them now, by (mac, family)."""
-    families = sorted(set(r.get('family') or family for r in rows if r.get('family') or family))
-    units, dummy = orv.units(families or ['all'])
-    found = {}
-    for unit in units:
-        found.setdefault((mac_key(unit.get('mac', '')), unit.get('family')), unit)
-    return found
 
 
 def diff_for(results):
@@ -219,20 +209,14 @@ def main():
 
     result = dict(changed=False, rc=rc, stderr=err)
     if module.check_mode:
-        verdicts = dry_run_verdicts(out)
-        found = current_units(orv, rows, params['family'])
+        report = parse_apply_json(module, out, err, rc)
+        by_mac = dict((mac_key(u.get('mac', '')), u) for u in report['units'])
         units = []
         for row in rows:
             mac = mac_key(row['mac'])
-            unit = found.get((mac, row.get('family') or params['family']))
-            verdict = verdicts.get(mac)
-            if verdict is None:
-                # Not named by the dry run: skipped when it did not answer, else the password
-                # does not open it (said on standard error only).
-                state = 'skipped' if unit is None else 'wrong-password'
-            else:
-                state = 'would-change' if verdict == 'change' else 'unchanged'
-            changes = changes_between(unit, row) if state == 'would-change' else []
+            unit = by_mac.get(mac)
+            # Not in the result: a row whose MAC did not answer (--skip-missing).
+            state, changes = dry_run_state(unit) if unit is not None else ('skipped', [])
             units.append(dict(mac=mac, state=state, changes=changes, differing=[]))
         result.update(units=units, changed=any(u['state'] == 'would-change' for u in units))
         if module._diff:

@@ -189,7 +189,7 @@ import json
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.halvery.orvanta.plugins.module_utils.orvanta import (
-    FAMILIES, Orvanta, common_argument_spec, changes_between, diff_of, dry_run_verdicts, field_name,
+    FAMILIES, Orvanta, common_argument_spec, diff_of, dry_run_state, field_name,
     mac_key, messages, parse_apply_json, plan_row, remove_file, result_changes, typed_unit, write_plan,
 )
 
@@ -244,9 +244,8 @@ def main():
 
     orv = Orvanta(module)
     family = params['family']
-    current = None
-    if not family or module.check_mode:
-        family, current = the_unit(module, orv, mac, family)
+    if not family:
+        family, dummy = the_unit(module, orv, mac, family)
 
     extra = []
     if params['force']:
@@ -264,14 +263,14 @@ def main():
     if module.check_mode:
         if rc != 0:
             orv.fail('apply --dry-run', rc, out, err, mac=mac, family=family)
-        verdict = dry_run_verdicts(out).get(mac_key(mac))
-        if verdict is None:
-            # A dry run names a unit the password does not open on standard error only.
-            module.fail_json(msg='orvanta apply --dry-run: %s' % messages(err), state='wrong-password',
-                             **result)
-        changes = changes_between(current, wanted) if verdict == 'change' else []
-        result.update(changed=verdict == 'change', state='would-change' if verdict == 'change' else 'unchanged',
-                      changes=changes, differing=[])
+        report = parse_apply_json(module, out, err, rc)
+        unit = next((u for u in report['units'] if mac_key(u.get('mac', '')) == mac_key(mac)), None)
+        if unit is None:
+            orv.fail('apply --dry-run', 2, out, err, mac=mac, family=family)
+        state, changes = dry_run_state(unit)
+        if state == 'wrong-password':
+            module.fail_json(msg='orvanta apply --dry-run: %s' % messages(err), state=state, **result)
+        result.update(changed=state == 'would-change', state=state, changes=changes, differing=[])
     else:
         if rc not in (0, 4):
             orv.fail('apply', rc, out, err, mac=mac, family=family)
