@@ -106,6 +106,26 @@ std::optional<int> Number(std::string_view v, int min, int max) {
 
 const OptionSpec* KnownOption(const std::string& name, const std::string& command);
 
+// --family: one family, several as "ub,ub3" (each once, in the order given), or all.
+bool TakeFamilies(Options& o, const std::string& value) {
+    if (value == "all") {
+        o.families.assign(ALL_FAMILIES.begin(), ALL_FAMILIES.end());
+        return true;
+    }
+    std::vector<Family> families;
+    for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        const auto f = FamilyFromName(std::string_view(value).substr(start, comma - start));
+        if (!f)
+            return false;
+        if (std::ranges::find(families, *f) == families.end())
+            families.push_back(*f);
+        start = comma + 1;
+    }
+    o.families = std::move(families);
+    return true;
+}
+
 // The options that take a number; the message when the value is not one they take.
 std::optional<std::string> TakeNumber(Options& o, const std::string& name, const std::string& value) {
     struct Range {
@@ -154,12 +174,8 @@ std::optional<std::string> TakeOption(Options& o, const std::string& name, const
         return std::optional<std::string>(Tr(Text::BadOptionValue, {value, name, allowed}));
     };
     if (name == "--family") {
-        if (value == "all")
-            o.families.assign(ALL_FAMILIES.begin(), ALL_FAMILIES.end());
-        else if (const auto f = FamilyFromName(value))
-            o.families = {*f};
-        else
-            return bad("relay, ub, ub2, ub3 or all");
+        if (!TakeFamilies(o, value))
+            return bad("relay, ub, ub2, ub3, several of them as ub,ub3, or all");
     } else if (name == "--adapter") {
         if (value.empty())
             return bad("an address, an interface name or all");

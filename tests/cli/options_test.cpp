@@ -47,6 +47,8 @@ TEST_F(OptionsTest, ValuesAndDefaults) {
     EXPECT_EQ(l.options.columns, (std::vector<std::string>{"port", "mac", "adapter"}));
     EXPECT_EQ(l.options.expect, 20);
     EXPECT_TRUE(l.options.wide);
+    EXPECT_EQ(ParseOptions({"list", "--family", "ub3,relay,ub3"}).options.families,
+              (std::vector<Family>{Family::Ub3, Family::Relay}));
     EXPECT_TRUE(ParseOptions({"-V"}).options.version);
     EXPECT_TRUE(ParseOptions({"show", "-h"}).options.help);
     EXPECT_EQ(ParseOptions({"help", "list"}).options.arguments, std::vector<std::string>{"list"});
@@ -89,7 +91,9 @@ TEST_F(OptionsTest, UsageErrorsNameTheirCause) {
         {{"list", "--wait", "soon"}, "'soon' is not a valid value for --wait (milliseconds, 0 to 600000)."},
         {{"list", "--retries", "0"}, "'0' is not a valid value for --retries (1 to 20)."},
         {{"list", "--family", "UB4"},
-         "'UB4' is not a valid value for --family (relay, ub, ub2, ub3 or all)."},
+         "'UB4' is not a valid value for --family (relay, ub, ub2, ub3, several of them as ub,ub3, or all)."},
+        {{"list", "--family", "ub,"},
+         "'ub,' is not a valid value for --family (relay, ub, ub2, ub3, several of them as ub,ub3, or all)."},
         {{"show", "--format=xml"}, "'xml' is not a valid value for --format (table, json or csv)."},
         {{"--family", "ub"}, "unknown option '--family'. Run with --help for the options."},
         // The plan's values belong to plan, --skip-missing to apply.
