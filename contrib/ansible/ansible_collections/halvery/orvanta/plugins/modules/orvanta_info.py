@@ -22,8 +22,8 @@ description:
 version_added: "1.0.0"
 author:
   - Halvery
-requirements:
-  - The C(orvanta) command of OrvantaDetector on the managed host (package orvanta-detector).
+extends_documentation_fragment:
+  - halvery.orvanta.orvanta
 options:
   families:
     description:
@@ -33,26 +33,11 @@ options:
     elements: str
     choices: [relay, ub, ub2, ub3, all]
     default: [all]
-  adapter:
-    description:
-      - The adapter (an IPv4 address or an interface name) to search on, or C(all).
-      - By default the adapter the window program uses, else all.
-    type: str
-  wait:
-    description: How long to collect answers, in milliseconds (orvanta's default 1500).
-    type: int
-  retries:
-    description: How many times the search is sent, about 100 ms apart (orvanta's default 3).
-    type: int
   expect:
     description:
       - How many units should answer. Fewer fail the task (orvanta's exit status 2), so a site
         whose units went missing is not taken for an empty one.
     type: int
-  orvanta_path:
-    description: The C(orvanta) program; a name is looked up on C(PATH).
-    type: path
-    default: orvanta
 notes:
   - A segment where no unit answers gives an empty list and a warning with orvanta's hint
     (unless C(expect) is given, which fails the task then).

@@ -25,8 +25,8 @@ description:
 version_added: "1.0.0"
 author:
   - Halvery
-requirements:
-  - The C(orvanta) command of OrvantaDetector on the managed host (package orvanta-detector).
+extends_documentation_fragment:
+  - halvery.orvanta.orvanta
 options:
   src:
     description:
@@ -45,11 +45,6 @@ options:
     description: The family of rows that name none.
     type: str
     choices: [relay, ub, ub2, ub3]
-  adapter:
-    description:
-      - The adapter (an IPv4 address or an interface name) to search and send on, or C(all).
-      - By default the adapter the window program uses, else all.
-    type: str
   password:
     description: The devices' password, one for all units of the plan. Keep it in Ansible Vault.
     type: str
@@ -61,20 +56,10 @@ options:
     description: Apply despite warnings (an address outside this host's subnet, a gateway outside a unit's subnet).
     type: bool
     default: false
-  wait:
-    description: How long each search collects answers, in milliseconds (orvanta's default 1500).
-    type: int
-  retries:
-    description: How many times each search is sent (orvanta's default 3).
-    type: int
   confirm_wait:
     description: How long the units may take to report what they were sent, after the last send,
       in milliseconds (orvanta's default 5000).
     type: int
-  orvanta_path:
-    description: The C(orvanta) program; a name is looked up on C(PATH).
-    type: path
-    default: orvanta
 notes:
   - Every unit C(orvanta apply) handles gets its line in the save log of the user the task runs as.
   - Supports check mode and diff mode.

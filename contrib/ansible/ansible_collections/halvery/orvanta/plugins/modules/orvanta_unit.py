@@ -25,10 +25,8 @@ description:
 version_added: "1.0.0"
 author:
   - Halvery
-requirements:
-  - The C(orvanta) command of OrvantaDetector on the managed host (package orvanta-detector).
-  - The managed host on the units' network segment; C(orvanta) binds the families' UDP ports,
-    so the OrvantaDetector window must not run there at the same time.
+extends_documentation_fragment:
+  - halvery.orvanta.orvanta
 options:
   mac:
     description: The unit's MAC address, as C(00:1a:2b:3c:4d:5e) (or with C(-)).
@@ -42,11 +40,6 @@ options:
         that answers in more than one family fails the task.
     type: str
     choices: [relay, ub, ub2, ub3]
-  adapter:
-    description:
-      - The adapter (an IPv4 address or an interface name) to search and send on, or C(all).
-      - By default the adapter the window program uses, else all.
-    type: str
   password:
     description:
       - The device password (ub, ub2, ub3). Relay servers have none.
@@ -86,19 +79,9 @@ options:
         unit's subnet), as C(orvanta apply --force).
     type: bool
     default: false
-  wait:
-    description: How long each search collects answers, in milliseconds (orvanta's default 1500).
-    type: int
-  retries:
-    description: How many times each search is sent (orvanta's default 3).
-    type: int
   confirm_wait:
     description: How long the unit may take to report what it was sent, in milliseconds (orvanta's default 5000).
     type: int
-  orvanta_path:
-    description: The C(orvanta) program; a name is looked up on C(PATH).
-    type: path
-    default: orvanta
 notes:
   - The fields are those a plan of C(orvanta apply) takes; a relay server takes C(ip), C(netmask),
     C(gateway) and C(dhcp). Wi-Fi settings (ub3), Wi-Fi keys and the device password are not set
