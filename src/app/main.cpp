@@ -15,11 +15,39 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// What `OrvantaDetector --help` prints, in the interface language.
+const char* HelpText() {
+    if (orv::CurrentUiLanguage() == orv::UiLanguage::Korean)
+        return "사용법: OrvantaDetector [--help | --version] [Qt 옵션, 예: -platform offscreen]\n"
+               "로컬 네트워크의 Orvanta 장비를 찾고, 설정을 보고, 바꾸는 창 프로그램입니다.\n"
+               "\n"
+               "  -h, --help       이 설명을 출력하고 끝냄\n"
+               "  -V, --version    버전을 출력하고 끝냄\n"
+               "\n"
+               "명령줄 도구: orvanta(1). 장비 없이 연습: orvanta-practice(1).\n";
+    return "Usage: OrvantaDetector [--help | --version] [Qt options, e.g. -platform offscreen]\n"
+           "The window program that finds, inspects and configures Orvanta units on the local\n"
+           "network segment.\n"
+           "\n"
+           "  -h, --help       print this text and exit\n"
+           "  -V, --version    print the version and exit\n"
+           "\n"
+           "From a shell or a script: orvanta(1). Practice without hardware: orvanta-practice(1).\n";
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    // Answered before Qt starts, so it works without a display.
+    // Answered before Qt starts, so they work without a display.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
             std::printf("OrvantaDetector %s\n", ORV_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(HelpText(), stdout);
             return 0;
         }
     }

@@ -362,6 +362,33 @@ private slots:
         QCOMPARE(Cell(k->List(), 0, 1), QString::fromUtf8("정문"));
     }
 
+    // F5 searches from anywhere in the window, as the button does; while a search is under
+    // way it starts no second one.
+    void f5Searches() {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("shows a window");
+#endif
+        CUnitPeer peer(Family::Relay);
+        auto w = OpenWindow();
+        ShowActive(*w);
+        QVERIFY(peer.NextBroadcast());
+        peer.Reply(RelayInfo(0x01, {10, 0, 0, 1}, "one"));
+        QTRY_COMPARE(Rows(w->List()), 1);
+        QTRY_VERIFY(!w->SearchPending());
+        SetSleepScale(1.0); // the real pauses: the search stays under way while F5 comes again
+        w->List()->setFocus();
+        QTest::keyClick(w->List(), Qt::Key_F5);
+        QCOMPARE(Rows(w->List()), 0);
+        QVERIFY(w->SearchPending());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_F5);
+        QVERIFY(peer.NextBroadcast());
+        SetSleepScale(0.1);
+        QTRY_VERIFY(!w->SearchPending());
+        QVERIFY(!peer.NextBroadcast(300)); // the second F5 found the button off
+        peer.Reply(RelayInfo(0x02, {10, 0, 0, 2}, "two"));
+        QTRY_COMPARE(Rows(w->List()), 1);
+    }
+
     void windowAnswersWhileASearchIsPending() {
 #if defined(__SANITIZE_THREAD__)
         QSKIP("shows a window");

@@ -114,6 +114,17 @@ void CZRDetectorDlg::ConnectHandlers() {
             connect(b, &QAbstractButton::clicked, this, handler);
     };
     clicked(IDC_SEARCH, [this] { OnBnClickedSearch(); });
+    // F5 searches, wherever the focus is in the window: as a click of the button, so it does
+    // nothing while the button is off (a search or save under way).
+    auto* search = new QAction(this);
+    search->setObjectName(QStringLiteral("searchAction"));
+    search->setShortcut(QKeySequence(Qt::Key_F5));
+    search->setShortcutContext(Qt::WindowShortcut);
+    addAction(search);
+    connect(search, &QAction::triggered, this, [this] {
+        if (auto* b = controlAs<QAbstractButton>(IDC_SEARCH))
+            b->click();
+    });
     clicked(IDC_FAMILY_RELAY, [this] { OnBnClickedFamilyRelay(); });
     clicked(IDC_FAMILY_UB, [this] { OnBnClickedFamilyUb(); });
     clicked(IDC_FAMILY_UB2, [this] { OnBnClickedFamilyUb2(); });
