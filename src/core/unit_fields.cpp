@@ -23,9 +23,9 @@ bool IsJsonInteger(std::string_view v) {
 
 // A field's value as its JSON type; nullopt for a string (or a value its type cannot hold).
 std::optional<std::string> TypedJsonValue(const UnitField& f) {
-    const FieldSpec* spec = FindAnyField(f.name);
-    const bool number = f.name == "no" || (spec && spec->kind == FieldKind::Port);
-    const bool flag = spec && spec->kind == FieldKind::Flag;
+    const FieldSpec* field = FindAnyField(f.name);
+    const bool number = f.name == "no" || (field && field->kind == FieldKind::Port);
+    const bool flag = field && field->kind == FieldKind::Flag;
     if (flag && (f.value == "0" || f.value == "1"))
         return f.value == "1" ? "true" : "false";
     if ((number || flag) && IsJsonInteger(f.value))
