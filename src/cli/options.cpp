@@ -106,6 +106,17 @@ std::optional<int> Number(std::string_view v, int min, int max) {
 
 const OptionSpec* KnownOption(const std::string& name, const std::string& command);
 
+// The items of a comma-separated list, empty ones included ("a,,b" has three).
+std::vector<std::string> CommaItems(const std::string& value) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        items.push_back(value.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
 // --family: one family, several as "ub,ub3" (each once, in the order given), or all.
 bool TakeFamilies(Options& o, const std::string& value) {
     if (value == "all") {
@@ -113,14 +124,12 @@ bool TakeFamilies(Options& o, const std::string& value) {
         return true;
     }
     std::vector<Family> families;
-    for (std::size_t start = 0; start <= value.size();) {
-        const std::size_t comma = std::min(value.find(',', start), value.size());
-        const auto f = FamilyFromName(std::string_view(value).substr(start, comma - start));
+    for (const std::string& name : CommaItems(value)) {
+        const auto f = FamilyFromName(name);
         if (!f)
             return false;
         if (std::ranges::find(families, *f) == families.end())
             families.push_back(*f);
-        start = comma + 1;
     }
     o.families = std::move(families);
     return true;
@@ -156,15 +165,11 @@ std::optional<std::string> TakeNumber(Options& o, const std::string& name, const
 
 // list's --columns; the message when it names a field there is not.
 std::optional<std::string> TakeColumns(Options& o, const std::string& value) {
-    o.columns.clear();
-    for (std::size_t start = 0; start <= value.size();) {
-        const std::size_t comma = std::min(value.find(',', start), value.size());
-        const std::string column = value.substr(start, comma - start);
+    std::vector<std::string> columns = CommaItems(value);
+    for (const std::string& column : columns)
         if (!IsColumn(column))
             return Tr(Text::UnknownColumn, {column, ColumnsText()});
-        o.columns.push_back(column);
-        start = comma + 1;
-    }
+    o.columns = std::move(columns);
     return std::nullopt;
 }
 
