@@ -339,15 +339,21 @@ bool PrepareItems(const Options& o, std::vector<Batch>& batches, std::size_t& re
     return true;
 }
 
-// The report a dry run gives scripts: each unit as it stands before anything is sent, those
-// that would be sent "waiting".
-CommissionReport DryRunReport(const std::vector<Batch>& batches) {
+// A report of the batches with no units yet: the time now, the first batch's family and adapter.
+CommissionReport ReportHead(const std::vector<Batch>& batches) {
     CommissionReport report;
     report.time = SaveLogTime();
     if (!batches.empty()) {
         report.family = batches.front().family;
         report.adapter = batches.front().adapter;
     }
+    return report;
+}
+
+// The report a dry run gives scripts: each unit as it stands before anything is sent, those
+// that would be sent "waiting".
+CommissionReport DryRunReport(const std::vector<Batch>& batches) {
+    CommissionReport report = ReportHead(batches);
     for (const Batch& b : batches)
         for (std::size_t i = 0; i < b.planned.size(); ++i)
             report.units.push_back({b.planned[i].mac, b.planned[i].changes, b.items[i].state, {}});
@@ -561,12 +567,7 @@ struct Sent {
     std::vector<SaveLogResult> logResults;
 };
 Sent SendAll(const Options& o, CDiscovery& discovery, const std::vector<Batch>& batches) {
-    Sent out;
-    out.report.time = SaveLogTime();
-    if (!batches.empty()) {
-        out.report.family = batches.front().family;
-        out.report.adapter = batches.front().adapter;
-    }
+    Sent out{ReportHead(batches), {}, {}};
     for (const Batch& b : batches) {
         const auto toSend = std::ranges::count(b.items, CommissionState::Waiting, &CommissionItem::state);
         for (std::size_t i = 0; i < b.items.size(); ++i)
