@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> FAMILY_NAMES = {"relay", "ub", "ub2", "ub3"};
 constexpr std::array<std::string_view, 3> MODE_NAMES = {"client", "standalone", "server"};
+constexpr std::array<std::string_view, 4> AUTH_NAMES = {"WPA2", "WPA", "WEP", "NONE"};
 
 // A whole number in plain digits (a leading minus allowed), as JSON writes it.
 bool IsJsonInteger(std::string_view v) {
@@ -32,7 +33,6 @@ std::optional<std::string> TypedJsonValue(const UnitField& f) {
         return f.value;
     return std::nullopt;
 }
-constexpr std::array<std::string_view, 4> AUTH_NAMES = {"WPA2", "WPA", "WEP", "NONE"};
 
 } // namespace
 
