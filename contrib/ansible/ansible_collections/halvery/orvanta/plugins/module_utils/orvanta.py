@@ -83,17 +83,6 @@ def typed_unit(unit):
     return dict((key, typed_value(key, value)) for key, value in unit.items())
 
 
-def text_value(value):
-    """A value as orvanta's plans and texts write it: true/false as 1/0, numbers in digits."""
-    if value is None:
-        return None
-    if isinstance(value, bool):
-        return '1' if value else '0'
-    if isinstance(value, float) and value.is_integer():
-        return str(int(value))
-    return str(value)
-
-
 def mac_key(mac):
     """A MAC in one spelling (lower case, `:`), for matching rows to units."""
     return str(mac).strip().lower().replace('-', ':')
