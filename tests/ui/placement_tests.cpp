@@ -2,6 +2,7 @@
 // can be reached, a larger window gives its room to the list, and the window comes back
 // where the user left it. The screen is virtual: ORV_TEST_SCREEN="WIDTHxHEIGHT@SCALE" in
 // device pixels (default 1366x768@1).
+#include "gui/base/window_fit.h"
 #include "gui/control_ids.h"
 #include "gui/main_window/main_window.h"
 #include "platform/settings.h"
@@ -141,13 +142,78 @@ private slots:
     void smallerWindowScrollsAndKeepsTheLayout() {
         CWindowFixture fx(WindowOptions().Shown());
         CZRDetectorDlg& w = *fx.w;
-        const QSize listSize = w.List()->size();
         w.resize(400, 300);
         auto* scroller = w.findChild<QScrollArea*>();
         QTRY_VERIFY(scroller->verticalScrollBar()->isVisible());
         QVERIFY(scroller->horizontalScrollBar()->isVisible());
-        QCOMPARE(w.List()->size(), listSize);
-        QCOMPARE(scroller->widget()->size(), w.TemplateSize());
+        // The list gave up what it could; below that, the page scrolls with the panel whole.
+        QCOMPARE(scroller->widget()->size(), w.SmallestPage());
+        const int listToClose = InWindow(w.control(IDC_CLOSE)).top() - InWindow(w.List()).bottom();
+        w.resize(w.TemplateSize().width(), w.TemplateSize().height() + 200);
+        QTRY_VERIFY(!scroller->verticalScrollBar()->isVisible());
+        QCOMPARE(InWindow(w.control(IDC_CLOSE)).top() - InWindow(w.List()).bottom(), listToClose);
+    }
+
+    // What is left of a laptop's screen for the window, less a panel and the window
+    // manager's title bar and borders: all of the window shows, the list with six units.
+    void laptopScreenShowsTheWholeWindow_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("1366x768, 40 px panel, openbox frame (25 px)") << 768 - 40 - 25;
+        QTest::newRow("1280x800, 40 px panel, 36 px frame") << 800 - 40 - 36;
+    }
+    void laptopScreenShowsTheWholeWindow() {
+        QFETCH(int, height);
+        CUnitsFixture fx(Family::Ub3);
+        std::vector<Bytes> units;
+        for (std::uint8_t i = 1; i <= 10; ++i) // one address for all: every row carries a warning
+            units.push_back(DeviceFind(Family::Ub3, i, {10, 0, 0, 9}, "unit"));
+        fx.List(units);
+        CZRDetectorDlg& w = *fx.w;
+        ShowActive(w);
+        w.resize(w.TemplateSize().width(), height);
+        auto* scroller = w.findChild<QScrollArea*>();
+        QTRY_COMPARE(w.height(), height);
+        QTRY_VERIFY(!scroller->verticalScrollBar()->isVisible());
+        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+        for (int id : {IDC_ADAPTER, IDC_SEARCH, IDC_STA_PASSWORD, IDC_STA_MAC, IDC_SAVE_SETTING, IDC_CLOSE})
+            QVERIFY2(scroller->viewport()->rect().contains(
+                         QRect(w.control(id)->mapTo(scroller->viewport(), QPoint(0, 0)), w.control(id)->size())),
+                     qPrintable(w.control(id)->objectName()));
+        QTreeView* list = w.List();
+        int whole = 0;
+        for (int row = 0; row < Rows(list); ++row) {
+            const QRect r = RowRect(list, row);
+            whole += r.top() >= 0 && r.bottom() < list->viewport()->height() ? 1 : 0;
+        }
+        QVERIFY2(whole >= 6, qPrintable(QStringLiteral("%1 rows shown whole").arg(whole)));
+        QVERIFY(w.rect().contains(InWindow(w.findChild<QStatusBar*>())));
+    }
+
+    // The window and its frame within the free area of the screen, whatever the frame.
+    void windowFitsByItsFrame_data() {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QRect laptop(0, 0, 1366, 728); // a panel below
+        const QMargins thin(1, 20, 1, 5);
+        QTest::newRow("tall: as tall as the room leaves")
+            << laptop << QRect(200, 25, 907, 845) << thin << QRect(200, 20, 907, 703);
+        QTest::newRow("too short to show all: room for the scroll bar")
+            << laptop << QRect(200, 40, 907, 845) << QMargins(4, 32, 4, 4) << QRect(200, 32, 907 + 14, 692);
+        QTest::newRow("off the right and bottom: back whole")
+            << laptop << QRect(1000, 500, 600, 400) << thin << QRect(1366 - 1 - 600, 728 - 5 - 400, 600, 400);
+        QTest::newRow("within: stays") << laptop << QRect(10, 30, 600, 400) << thin << QRect(10, 30, 600, 400);
+        QTest::newRow("room below the smallest window: the smallest, top left")
+            << QRect(0, 0, 300, 200) << QRect(50, 50, 907, 845) << thin << QRect(1, 20, 360, 240);
+    }
+    void windowFitsByItsFrame() {
+        QFETCH(QRect, room);
+        QFETCH(QRect, window);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, expected);
+        const WindowNeeds needs{QSize(360, 240), 703, 14};
+        QCOMPARE(FitWindow(window, frame, room, needs), expected);
     }
 
     void windowComesBackWhereTheUserLeftIt() {

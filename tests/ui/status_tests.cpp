@@ -2,6 +2,7 @@
 #include "core/ub_records.h"
 #include "gui/control_ids.h"
 #include "gui/controls/ip_address_ctrl.h"
+#include "gui/controls/status_text.h"
 #include "gui/dialogs/pass_template.h"
 #include "gui/main_window/main_template.h"
 #include "gui/main_window/main_window.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -136,6 +138,58 @@ private slots:
         QVERIFY(activity->geometry().right() <= notice->geometry().left());
         QVERIFY(w.rect().contains(bar->geometry()));
         w.hide();
+    }
+
+    // Every text of the string table on both halves of the line, at the window's width on a
+    // 1280-pixel screen: a text that does not fit ends in "…" where it is cut, never past the
+    // edge, and its tooltip and what a screen reader is told hold all of it.
+    void noStatusTextIsCutUnseen_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::newRow("English") << UiLanguage::English;
+        QTest::newRow("Korean") << UiLanguage::Korean;
+    }
+    void noStatusTextIsCutUnseen() {
+        QFETCH(UiLanguage, language);
+        SetUiLanguage(language);
+        CZRDetectorDlg w;
+        SetUiLanguage(UiLanguage::English);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int width = w.width();
+        QVERIFY(width <= 1280);
+        auto* activity = w.findChild<CStatusText*>(QStringLiteral("activityText"));
+        auto* notice = w.findChild<CStatusText*>(QStringLiteral("statusText"));
+        QVERIFY(activity && notice);
+        int cut = 0;
+        for (int id = STR_ABOUT_MENU; id <= MSG_INV_TOO_LONG; ++id) {
+            QString text = LoadString(MessageId(id), language);
+            if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+                continue; // no such entry, or a message box's
+            // Arguments as long as real ones get: a path, a MAC, an address.
+            text.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral("/home/installer/site-7.json"));
+            activity->SetText(text);
+            w.ShowStatus(text);
+            QCoreApplication::processEvents();
+            for (CStatusText* line : {activity, notice}) {
+                const QString what = QStringLiteral("%1 in %2: %3").arg(id).arg(line->objectName(), text);
+                const QString shown = line->ShownText();
+                QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width(),
+                         qPrintable(what));
+                if (shown != text) {
+                    ++cut;
+                    QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)), qPrintable(what));
+                }
+                QCOMPARE(line->toolTip(), text);
+                QCOMPARE(line->accessibleName(), text);
+                QCOMPARE(line->accessibleDescription(), text);
+            }
+            QCOMPARE(w.width(), width);
+        }
+        QVERIFY(cut > 0); // the long ones were there
+        // With nothing to say, the activity line is named for what it is.
+        w.ShowStatus(QString());
+        activity->SetText(QString());
+        QCOMPARE(activity->accessibleName(), LoadString(STR_ACTIVITY, language));
     }
 
     void statusLineIsAStatusBarToAssistiveTechnology_data() {

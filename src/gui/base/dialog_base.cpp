@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orv {
 
@@ -30,6 +32,23 @@ namespace {
 // Families tried in order: the template's own font exists only on Windows; the Nanum and
 // Noto fonts carry the Korean glyphs on Linux.
 const char* const FALLBACK_FAMILIES[] = {"NanumGothic", "Noto Sans CJK KR", "UnDotum", "Sans Serif"};
+// Drawn before the Korean fonts for the Latin letters, digits and punctuation: at nine points
+// NanumGothic's full stop looks like a comma, so "10.214.0.1" read "10,214,0,1". This one is as
+// tall and no wider, so every text still fits where the Korean font's measures put it.
+const char* const LATIN_FAMILY = "DejaVu Sans Condensed";
+
+QFont TemplateFont(const DialogTemplate& tpl, const char* latin = nullptr) {
+    QStringList families;
+    if (latin)
+        families << QString::fromLatin1(latin);
+    families << QString::fromUtf8(tpl.fontFamily);
+    for (const char* family : FALLBACK_FAMILIES)
+        families << QString::fromLatin1(family);
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSize(tpl.fontPointSize);
+    return font;
+}
 
 // Rounds like the Windows MulDiv, which the dialog manager uses to map dialog units.
 int MulDiv(int value, int num, int den) {
@@ -165,16 +184,11 @@ CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent, DialogSizin
     setWindowTitle(Utf8(korean ? tpl.captionKorean : tpl.captionEnglish));
     setObjectName(QStringLiteral("dlg%1").arg(tpl.id));
 
-    QFont font;
-    QStringList families{Utf8(tpl.fontFamily)};
-    for (const char* family : FALLBACK_FAMILIES)
-        families << QString::fromLatin1(family);
-    font.setFamilies(families);
-    font.setPointSize(tpl.fontPointSize);
-    setFont(font);
+    setFont(TemplateFont(tpl, LATIN_FAMILY));
 
-    // Dialog base units as the Windows dialog manager takes them from the dialog font.
-    const QFontMetrics fm(font);
+    // Dialog base units as the Windows dialog manager takes them from the dialog font: the
+    // template's own, whatever draws the Latin text, so that no control moves with it.
+    const QFontMetrics fm(TemplateFont(tpl));
     const int lettersWidth =
         fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     m_nBaseUnitX = qMax(1, (lettersWidth / 26 + 1) / 2);
@@ -204,15 +218,29 @@ CDialogBase::CDialogBase(const DialogTemplate& tpl, QWidget* parent, DialogSizin
     resize(m_templateSize);
 }
 
-void CDialogBase::SetGrowingControl(int id) {
+void CDialogBase::SetGrowingControl(int id, int shortest) {
     m_growing = control(id);
+    const int tall = m_templateRects.value(m_growing).height();
+    m_heightToGive = m_growing && shortest >= 0 ? std::max(0, tall - shortest) : 0;
+    if (m_page && m_page != this)
+        m_page->setMinimumSize(SmallestPage());
     GrowPage();
+}
+
+QSize CDialogBase::SmallestPage() const {
+    // The template's empty margin below its lowest control goes too, all but a little.
+    constexpr int KEPT_MARGIN = 2;
+    int lowest = 0;
+    for (const QRect& r : m_templateRects)
+        lowest = std::max(lowest, r.bottom() + 1);
+    const int height = std::min(m_templateSize.height(), lowest + KEPT_MARGIN);
+    return {m_templateSize.width(), height - m_heightToGive};
 }
 
 void CDialogBase::GrowPage() {
     if (!m_page || m_page == this || !m_growing)
         return;
-    const QSize room = (m_page->size() - m_templateSize).expandedTo(QSize(0, 0));
+    const QSize room = (m_page->size() - m_templateSize).expandedTo(QSize(0, -m_heightToGive));
     const QSize step = room - m_grownBy;
     if (step.isNull())
         return;

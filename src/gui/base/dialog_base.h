@@ -49,11 +49,15 @@ public:
     QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
     // The template's extent in pixels.
     QSize TemplateSize() const { return m_templateSize; }
+    // Resizable dialogs: the smallest page that shows every control without scrolling; the
+    // template's extent less the height that the growing control may give up.
+    QSize SmallestPage() const;
 
 protected:
     // Resizable dialogs: control `id` takes the extra width and height of a window larger than
-    // the template; the controls below it move down with its bottom edge, the others stay.
-    void SetGrowingControl(int id);
+    // the template, and in a shorter one gives up height, down to `shortest` pixels, before
+    // the page scrolls; the controls below it move with its bottom edge, the others stay.
+    void SetGrowingControl(int id, int shortest = -1);
 
     // Called when Enter or Return is pressed anywhere in the dialog; `focus` is the widget that
     // has the keyboard focus. Enter is swallowed whatever this returns, so it never presses a
@@ -88,7 +92,8 @@ private:
     QWidget* m_page = nullptr;              // the controls' parent: the dialog or its scrolled page
     QHash<QWidget*, QRect> m_templateRects; // where the template puts each control
     QWidget* m_growing = nullptr;
-    QSize m_grownBy{0, 0}; // the room already handed to the growing control
+    QSize m_grownBy{0, 0};    // the room already handed to the growing control (< 0: taken)
+    int m_heightToGive = 0;   // how much shorter than the template the growing control may get
     QHash<int, QWidget*> m_controls;
     QHash<int, QButtonGroup*> m_radioGroups; // control id of a radio button -> its group
     QHash<QWidget*, QString> m_spokenNames;  // control -> its name pattern, "%1" for the label

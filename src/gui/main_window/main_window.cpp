@@ -7,6 +7,7 @@
 #include "gui/dialogs/about_dlg.h"
 #include "gui/main_window/main_template.h"
 #include "gui/parts/activity_status.h"
+#include "gui/parts/device_list.h"
 #include "gui/parts/registration_panel.h"
 #include "gui/parts/wifi_panel.h"
 #include "platform/debug_output.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QSysInfo>
 #include <QTreeView>
@@ -53,9 +55,11 @@ CZRDetectorDlg::CZRDetectorDlg(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     CreateStatusLine();
-    SetGrowingControl(IDC_LIST); // a larger window shows more units; the panel keeps its layout
     m_registrationPanel = new CRegistrationPanel(*this, [this] { return ShownFamily(); });
     CreateDeviceList();
+    // A larger window shows more units, a shorter one fewer, down to six, before anything
+    // scrolls: a laptop's screen shows the whole window. The panel keeps its layout.
+    SetGrowingControl(IDC_LIST, m_deviceList->HeightForRows(6));
     m_activity = new CActivityStatus(m_activityLabel, m_engine, *m_deviceList, m_codec, this);
     CreateSaveLogCommand();
     CreateCommissionCommand();
@@ -315,13 +319,27 @@ void CZRDetectorDlg::OnAbout() {
 }
 
 // The main window's place and size: kept in the settings when it closes and taken up again
-// at the next start, always within the screen it opens on.
+// at the next start, always within the screen it opens on, frame and all.
 namespace {
 constexpr const char* PLACEMENT_KEY = "Window/Geometry";
-// Room the window manager's frame and title bar take around a window not shown yet.
+// Room the window manager's frame and title bar take around a window not shown yet; once
+// the real frame is known the window fits again by it.
 constexpr QMargins ASSUMED_FRAME{4, 32, 4, 4};
 constexpr QSize SMALLEST{360, 240};
+
+QMargins FrameOf(const QWidget& w) {
+    const QRect outer = w.frameGeometry();
+    const QRect inner = w.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
 } // namespace
+
+WindowNeeds CZRDetectorDlg::PlacementNeeds() const {
+    // Shorter than the smallest page and the status line below it, the controls scroll.
+    return {SMALLEST, SmallestPage().height() + m_statusBar->sizeHint().height(),
+            style()->pixelMetric(QStyle::PM_ScrollBarExtent)};
+}
 
 void CZRDetectorDlg::RestorePlacement() {
     setMinimumSize(SMALLEST);
@@ -331,27 +349,43 @@ void CZRDetectorDlg::RestorePlacement() {
     const QScreen* on = screen();
     if (!on)
         return;
-    const QMargins frame =
-        frameGeometry() != geometry()
-            ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(),
-                       frameGeometry().bottom() - geometry().bottom())
-            : ASSUMED_FRAME;
-    const QRect room = on->availableGeometry().marginsRemoved(frame);
-    QSize fitted = size().boundedTo(room.size()).expandedTo(SMALLEST);
-    // Too short for the controls: they scroll up and down, and the scroll bar gets its own
-    // room rather than hiding the right edge.
-    if (fitted.height() < size().height() && fitted.width() == size().width())
-        fitted.rwidth() =
-            std::min(room.width(), fitted.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    if (fitted != size())
-        resize(fitted);
-    if (saved.isEmpty() || room.contains(geometry()))
-        return; // a new window goes where the window manager puts it
-    // Pulled back whole onto the screen: a window that was on a larger screen before.
-    const auto within = [](int at, int low, int high) { return std::max(low, std::min(at, high)); };
-    move(within(x(), room.left(), room.right() + 1 - width()),
-         within(y(), room.top(), room.bottom() + 1 - height()));
+    m_wantedSize = size();
+    m_fitToRealFrame = true;
+    const QMargins frame = frameGeometry() != geometry() ? FrameOf(*this) : ASSUMED_FRAME;
+    const QRect fitted = FitWindow(geometry(), frame, on->availableGeometry(), PlacementNeeds());
+    if (saved.isEmpty())
+        resize(fitted.size()); // a new window goes where the window manager puts it
+    else if (fitted != geometry())
+        setGeometry(fitted); // pulled back whole: a window that was on a larger screen before
+}
+
+void CZRDetectorDlg::FitToRealFrame() {
+    // Once, when the window manager has put its frame around the shown window: a title bar
+    // taller than the one assumed must not push the bottom of the window under a panel.
+    if (!m_fitToRealFrame || !isVisible() || frameGeometry() == geometry() || !screen())
+        return;
+    m_fitToRealFrame = false;
+    // From the size it wanted: a frame thinner than the one assumed leaves it more room.
+    const QRect fitted = FitWindow(QRect(geometry().topLeft(), m_wantedSize), FrameOf(*this),
+                                   screen()->availableGeometry(), PlacementNeeds());
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
+void CZRDetectorDlg::changeEvent(QEvent* event) {
+    CDialogBase::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        FitToRealFrame();
+}
+
+void CZRDetectorDlg::moveEvent(QMoveEvent* event) {
+    CDialogBase::moveEvent(event);
+    FitToRealFrame();
+}
+
+void CZRDetectorDlg::resizeEvent(QResizeEvent* event) {
+    CDialogBase::resizeEvent(event);
+    FitToRealFrame();
 }
 
 void CZRDetectorDlg::SavePlacement() const {

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/save_job.h"
 #include "gui/base/dialog_base.h"
+#include "gui/base/window_fit.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -27,13 +28,13 @@
 
 class QAction;
 class QItemSelection;
-class QLabel;
 class QStatusBar;
 class QTreeView;
 
 namespace orv {
 
 class CActivityStatus;
+class CStatusText;
 class CCommissionDlg;
 class CAdapterWatch;
 class CDeviceList;
@@ -184,6 +185,9 @@ public:
 protected:
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ConnectHandlers();
@@ -191,6 +195,10 @@ private:
     void CreateStatusLine();
     // Where the window was and how large, as the user left it, never larger than the screen.
     void RestorePlacement();
+    // What the window needs of the screen: its smallest size, the height that shows all of it.
+    WindowNeeds PlacementNeeds() const;
+    // Fits the window again once its frame is known, if the frame sticks out of the screen.
+    void FitToRealFrame();
     void SavePlacement() const;
     void CreateSaveLogCommand();
     void CreateCommissionCommand();
@@ -288,8 +296,10 @@ private:
     bool m_startFocusPending = false;
 
     QStatusBar* m_statusBar = nullptr;
-    QLabel* m_statusLabel = nullptr;
-    QLabel* m_activityLabel = nullptr;
+    bool m_fitToRealFrame = false; // placed by an assumed frame, the real one not seen yet
+    QSize m_wantedSize;            // the size it had before the screen bounded it
+    CStatusText* m_statusLabel = nullptr;
+    CStatusText* m_activityLabel = nullptr;
     CActivityStatus* m_activity = nullptr;
     QAction* m_saveLogAction = nullptr;
     QAction* m_commissionAction = nullptr;

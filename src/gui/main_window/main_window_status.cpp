@@ -4,10 +4,10 @@
 // replaces whenever it has something to say that needs no answer. It sits below the
 // template's controls, so none of them moves; the window grows by its height.
 #include "gui/main_window/main_window.h"
+#include "gui/controls/status_text.h"
 #include "gui/parts/activity_status.h"
 #include "platform/string_table.h"
 
-#include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
 
@@ -21,25 +21,16 @@ void CZRDetectorDlg::CreateStatusLine() {
 
     // Left: what the window is doing (searching, units found, a save's fate); right:
     // notices that stay until replaced (ports not bound, two answers for a MAC, ...).
-    m_activityLabel = new QLabel(m_statusBar);
+    // A text longer than its part of the line ends in "…"; its tooltip and what screen
+    // readers are told hold all of it.
+    m_activityLabel = new CStatusText(LoadString(STR_ACTIVITY), m_statusBar);
     m_activityLabel->setObjectName(QStringLiteral("activityText"));
-    m_activityLabel->setTextFormat(Qt::PlainText);
-    m_activityLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_activityLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_activityLabel->setMinimumWidth(0);
-    m_activityLabel->setAccessibleName(LoadString(STR_ACTIVITY));
     m_statusBar->addWidget(m_activityLabel, 1);
 
     // A label rather than the bar's own message: its text is exposed to assistive
     // technology, and a change of it is announced.
-    m_statusLabel = new QLabel(m_statusBar);
+    m_statusLabel = new CStatusText(QString(), m_statusBar);
     m_statusLabel->setObjectName(QStringLiteral("statusText"));
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long text is cut at the window's edge rather than widening the window; the tooltip
-    // still holds all of it.
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_statusLabel->setMinimumWidth(0);
     m_statusBar->addWidget(m_statusLabel, 1);
     // Until there is a notice, the activity has the whole line.
     m_statusLabel->hide();
@@ -50,9 +41,7 @@ void CZRDetectorDlg::CreateStatusLine() {
 
 void CZRDetectorDlg::ShowStatus(const QString& text) {
     m_statusLabel->setVisible(!text.isEmpty());
-    m_statusLabel->setText(text);
-    m_statusLabel->setToolTip(text);
-    m_statusLabel->setAccessibleName(text);
+    m_statusLabel->SetText(text);
 }
 
 QString CZRDetectorDlg::StatusText() const {

@@ -2,20 +2,20 @@
 
 #include "core/formats.h"
 #include "core/save_confirm.h"
+#include "gui/controls/status_text.h"
 #include "gui/parts/device_list.h"
 #include "platform/save_log_file.h"
 #include "platform/sleep.h"
 #include "platform/string_table.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 
 namespace orv {
 
-CActivityStatus::CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list,
+CActivityStatus::CActivityStatus(CStatusText* label, const CEngine& engine, CDeviceList& list,
                                  const CTextCodec& codec, QObject* parent)
     : QObject(parent), m_label(label), m_engine(engine), m_list(list), m_codec(codec) {
     m_noAnswer.setSingleShot(true);
@@ -32,9 +32,7 @@ CSaveJob* CActivityStatus::Save() const {
 }
 
 void CActivityStatus::Show(const QString& text) {
-    m_label->setText(text);
-    m_label->setToolTip(text);
-    m_label->setAccessibleName(text.isEmpty() ? LoadString(STR_ACTIVITY) : text);
+    m_label->SetText(text);
 }
 
 void CActivityStatus::SearchStarted(Family family, const QString& familyName, const QString& adapter) {

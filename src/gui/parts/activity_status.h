@@ -18,16 +18,16 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 
 namespace orv {
 
 class CDeviceList;
+class CStatusText;
 
 class CActivityStatus : public QObject {
     Q_OBJECT
 public:
-    CActivityStatus(QLabel* label, const CEngine& engine, CDeviceList& list, const CTextCodec& codec,
+    CActivityStatus(CStatusText* label, const CEngine& engine, CDeviceList& list, const CTextCodec& codec,
                     QObject* parent);
 
     // The family on screen is being searched for through `adapter`.
@@ -77,7 +77,7 @@ private:
     // Appends the save's line to the save log; a failure is said, the save is not affected.
     void Log(const SaveView& save, const SaveJobResult& result);
 
-    QLabel* m_label;
+    CStatusText* m_label;
     const CEngine& m_engine;
     CDeviceList& m_list;
     const CTextCodec& m_codec;

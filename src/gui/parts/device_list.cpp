@@ -12,7 +12,10 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
@@ -26,6 +29,10 @@ CDeviceList::CDeviceList(QTreeView* list, const CEngine& engine, const CTextCode
       m_proxy(new CDeviceListProxy(*m_model, this)) {
     m_proxy->setSourceModel(m_model);
     m_list->setModel(m_proxy);
+    // A warning icon as tall as the text, not taller: the rows stay low enough for six of
+    // them and the whole window to fit a laptop's screen.
+    const int text = m_list->fontMetrics().height();
+    m_list->setIconSize(QSize(text, text));
     auto* copy = new QShortcut(QKeySequence::Copy, m_list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, [this] { CopyRows(); });
     // The menu key opens the menu through Qt; Shift+F10 is the other usual key for it.
@@ -75,6 +82,23 @@ int CDeviceList::RowOfUnit(int unit) const {
 
 int CDeviceList::UnitCount() const {
     return m_model->rowCount();
+}
+
+int CDeviceList::HeightForRows(int rows) const {
+    // A row is as tall as the view's delegate makes a cell with a warning and an address in
+    // it; the list may be empty yet, so a one-cell model of its own stands in for a real row.
+    QStandardItemModel probe(1, 1);
+    probe.setData(probe.index(0, 0), QStringLiteral("255.255.255.255"));
+    probe.setData(probe.index(0, 0), m_list->style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                  Qt::DecorationRole);
+    QStyleOptionViewItem option;
+    option.initFrom(m_list);
+    option.font = m_list->font();
+    option.widget = m_list;
+    option.decorationSize = m_list->iconSize();
+    const int row = m_list->itemDelegate()->sizeHint(option, probe.index(0, 0)).height();
+    const int scrollBar = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    return rows * row + m_list->header()->sizeHint().height() + scrollBar + 2 * m_list->frameWidth();
 }
 
 void CDeviceList::ScrollToUnit(int unit) {

@@ -53,6 +53,9 @@ public:
     // Brings the unit's row into view when it is shown.
     void ScrollToUnit(int unit);
     QTreeView* Widget() const { return m_list; }
+    // The height at which the list shows `rows` rows in full, below its titles and above its
+    // horizontal scroll bar.
+    int HeightForRows(int rows) const;
 
     // Orders the rows by a column (a click on its title does this too); column 0 ascending
     // is arrival order, the default. The selection stays on its units.
