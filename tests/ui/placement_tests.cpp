@@ -176,8 +176,8 @@ private slots:
         QTRY_VERIFY(!scroller->verticalScrollBar()->isVisible());
         QVERIFY(!scroller->horizontalScrollBar()->isVisible());
         for (int id : {IDC_ADAPTER, IDC_SEARCH, IDC_STA_PASSWORD, IDC_STA_MAC, IDC_SAVE_SETTING, IDC_CLOSE})
-            QVERIFY2(scroller->viewport()->rect().contains(
-                         QRect(w.control(id)->mapTo(scroller->viewport(), QPoint(0, 0)), w.control(id)->size())),
+            QVERIFY2(scroller->viewport()->rect().contains(QRect(
+                         w.control(id)->mapTo(scroller->viewport(), QPoint(0, 0)), w.control(id)->size())),
                      qPrintable(w.control(id)->objectName()));
         QTreeView* list = w.List();
         int whole = 0;
@@ -203,7 +203,8 @@ private slots:
             << laptop << QRect(200, 40, 907, 845) << QMargins(4, 32, 4, 4) << QRect(200, 32, 907 + 14, 692);
         QTest::newRow("off the right and bottom: back whole")
             << laptop << QRect(1000, 500, 600, 400) << thin << QRect(1366 - 1 - 600, 728 - 5 - 400, 600, 400);
-        QTest::newRow("within: stays") << laptop << QRect(10, 30, 600, 400) << thin << QRect(10, 30, 600, 400);
+        QTest::newRow("within: stays")
+            << laptop << QRect(10, 30, 600, 400) << thin << QRect(10, 30, 600, 400);
         QTest::newRow("room below the smallest window: the smallest, top left")
             << QRect(0, 0, 300, 200) << QRect(50, 50, 907, 845) << thin << QRect(1, 20, 360, 240);
     }

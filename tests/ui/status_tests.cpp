@@ -165,8 +165,9 @@ private slots:
             QString text = LoadString(MessageId(id), language);
             if (text.isEmpty() || text.contains(QLatin1Char('\n')))
                 continue; // no such entry, or a message box's
-            // Arguments as long as real ones get: a path, a MAC, an address.
-            text.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral("/home/installer/site-7.json"));
+            // Arguments as long as real ones get: a file's path.
+            text.replace(QRegularExpression(QStringLiteral("%\\d")),
+                         QStringLiteral("/home/installer/site-7.json"));
             activity->SetText(text);
             w.ShowStatus(text);
             QCoreApplication::processEvents();
@@ -177,7 +178,8 @@ private slots:
                          qPrintable(what));
                 if (shown != text) {
                     ++cut;
-                    QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)), qPrintable(what));
+                    QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)),
+                             qPrintable(what));
                 }
                 QCOMPARE(line->toolTip(), text);
                 QCOMPARE(line->accessibleName(), text);

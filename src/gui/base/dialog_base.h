@@ -92,8 +92,8 @@ private:
     QWidget* m_page = nullptr;              // the controls' parent: the dialog or its scrolled page
     QHash<QWidget*, QRect> m_templateRects; // where the template puts each control
     QWidget* m_growing = nullptr;
-    QSize m_grownBy{0, 0};    // the room already handed to the growing control (< 0: taken)
-    int m_heightToGive = 0;   // how much shorter than the template the growing control may get
+    QSize m_grownBy{0, 0};  // the room already handed to the growing control (< 0: taken)
+    int m_heightToGive = 0; // how much shorter than the template the growing control may get
     QHash<int, QWidget*> m_controls;
     QHash<int, QButtonGroup*> m_radioGroups; // control id of a radio button -> its group
     QHash<QWidget*, QString> m_spokenNames;  // control -> its name pattern, "%1" for the label

@@ -3,8 +3,8 @@
 // The status line at the bottom of the main window: one line of text that the program
 // replaces whenever it has something to say that needs no answer. It sits below the
 // template's controls, so none of them moves; the window grows by its height.
-#include "gui/main_window/main_window.h"
 #include "gui/controls/status_text.h"
+#include "gui/main_window/main_window.h"
 #include "gui/parts/activity_status.h"
 #include "platform/string_table.h"
 

@@ -18,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace orv {
 
 class CDeviceList;

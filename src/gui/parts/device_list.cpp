@@ -15,8 +15,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
-#include <QStyleOptionViewItem>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
 #include <vector>
