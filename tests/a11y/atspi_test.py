@@ -6,9 +6,10 @@ Usage: atspi_test.py PROGRAM
 Starts Xvfb, a private session bus and the accessibility bus, then the program twice (English,
 then Korean), and checks with real clicks and keys what AT-SPI reports: the roles and checked
 states of the family and mode buttons, the names of fields, octets, drop-down lists and column
-headers, names that follow their label, and the order in which Tab visits the controls. Needs
-the family ports to itself: run it in a private network namespace (scripts/in-netns). Every
-process it starts is ended before it exits.
+headers, names that follow their label, the order in which Tab visits the controls, and the
+chosen entry of the drop-down lists (their text and the selected item of the list that drops
+down), chosen by keys. Needs the family ports to itself: run it in a private network namespace
+(scripts/in-netns). Every process it starts is ended before it exits.
 """
 import ctypes
 import os
@@ -308,6 +309,126 @@ def check_tab_order(prog, language):
         return
 
 
+class Events:
+    """AT-SPI events of the given kinds, as (kind, role, name, detail1, any_data), while listening."""
+
+    def __init__(self, prog, kinds):
+        from gi.repository import GLib
+
+        self.atspi, self.kinds, self.seen = prog.atspi, kinds, []
+        self.context = GLib.MainContext.default()
+        self.atspi.Registry.registerEventListener(self._on_event, *kinds)
+
+    def _on_event(self, event):
+        try:
+            source = (event.source.getRoleName(), event.source.name)
+        except Exception:  # gone already: not one of ours
+            return
+        self.seen.append((event.type, *source, event.detail1, event.any_data))
+
+    def pump(self):
+        while self.context.iteration(False):
+            pass
+        return self.seen
+
+    def close(self):
+        self.atspi.Registry.deregisterEventListener(self._on_event, *self.kinds)
+
+
+def chosen_entry(prog, combo):
+    """A drop-down list's chosen entry as a screen reader finds it: (its text, the selected items of the
+    list that drops down). Without a Text interface the text is None."""
+    try:
+        text = combo.queryText().getText(0, -1)
+    except NotImplementedError:
+        text = None
+    items = combo[0] if combo.childCount == 1 else []
+    return text, [item.name for item in items if item.getState().contains(prog.atspi.STATE_SELECTED)]
+
+
+def entries(combo):
+    return [item.name for item in combo[0]] if combo.childCount == 1 else []
+
+
+def choose_by_keys(prog, language, name, combo):
+    """Chooses the neighbouring entry with keys in the open list, then the next one with the list closed,
+    then opens the list, moves and leaves with Escape; checks what AT-SPI reports after each."""
+    expanded = prog.atspi.STATE_EXPANDED
+
+    def step_from(entry):
+        items = entries(combo)
+        index = items.index(entry)
+        return ("Up", items[index - 1]) if index > 0 else ("Down", items[index + 1])
+
+    events = Events(prog, ["object:text-changed:insert", "object:state-changed:selected"])
+    try:
+        # The mouse opens the list; a key moves to the neighbouring entry and Enter chooses it.
+        key, want = step_from(chosen_entry(prog, combo)[0])
+        prog.click(combo)
+        check(wait_for(lambda: combo.getState().contains(expanded)), f"{language}: a click opened '{name}'")
+        subprocess.run(["xdotool", "key", key, "Return"], check=True)
+        check(wait_for(lambda: chosen_entry(prog, combo) == (want, [want])),
+              f"{language}: {key}, Enter in the open '{name}' chose {want}: {chosen_entry(prog, combo)}")
+        # With the list closed, the key chooses at once, and a screen reader is told.
+        events.pump()
+        events.seen.clear()
+        key, want = step_from(want)
+        subprocess.run(["xdotool", "key", key], check=True)
+        check(wait_for(lambda: chosen_entry(prog, combo) == (want, [want])),
+              f"{language}: {key} on the closed '{name}' chose {want}: {chosen_entry(prog, combo)}")
+        told = ("object:text-changed:insert", "combo box", name, 0, want)
+        check(wait_for(lambda: told in events.pump()), f"{language}: '{name}' announced its text {want}: {events.seen}")
+        check(any(seen[:4] == ("object:state-changed:selected", "list item", want, 1) for seen in events.seen),
+              f"{language}: the item {want} of '{name}' announced it is selected: {events.seen}")
+        # Escape leaves the highlighted entry unchosen, and not selected either.
+        key, _ = step_from(want)
+        subprocess.run(["xdotool", "key", "alt+Down"], check=True)
+        check(wait_for(lambda: combo.getState().contains(expanded)), f"{language}: Alt+Down opened '{name}'")
+        subprocess.run(["xdotool", "key", key, "Escape"], check=True)
+        check(wait_for(lambda: not combo.getState().contains(expanded)), f"{language}: Escape closed '{name}'")
+        check(wait_for(lambda: chosen_entry(prog, combo) == (want, [want])),
+              f"{language}: after Escape '{name}' still reports {want} alone: {chosen_entry(prog, combo)}")
+    finally:
+        events.close()
+    check(combo.name == name, f"{language}: the list is still named '{name}', not '{combo.name}'")
+
+
+def check_drop_list_choices(prog, language):
+    """The chosen entry of each drop-down list is its text and the one selected item of its list, at start
+    and after choosing another by keyboard, in the open list or with it closed; Escape chooses nothing. A
+    change is announced: the list's text changes and the new item becomes selected."""
+    controls = prog.controls()
+    combos = {n: obj for r, n, obj in controls if r == "combo box"}
+    adapters, registration = "Network Adapter", "Registration Type" if language == "en" else "등록유형"
+    auth = ["AP Auth type", "STA Auth type"]
+    if not check(sorted(combos) == sorted([adapters, registration] + auth), f"{language}: the lists: {sorted(combos)}"):
+        return
+    # No family shows the registration panel, and nothing is chosen in it until a user picks a type.
+    got = chosen_entry(prog, combos[registration])
+    check(got == ("", []), f"{language}: '{registration}' has nothing chosen and nothing selected: {got}")
+    for name in auth:
+        got = chosen_entry(prog, combos[name])
+        check(got == ("NONE", ["NONE"]), f"{language}: '{name}' reports NONE chosen at start: {got}")
+    # In a namespace of its own with loopback alone the adapter list is empty (loopback is not listed);
+    # with two adapters (scripts/e2e-netns --second-link) one is chosen and another can be.
+    adapter_list = entries(combos[adapters])
+    got = chosen_entry(prog, combos[adapters])
+    if not adapter_list:
+        check(got == ("", []), f"{language}: the empty adapter list reports nothing chosen: {got}")
+    elif check(len(adapter_list) >= 2 and got[1] == [got[0]] and got[0] in adapter_list,
+               f"{language}: the adapter list reports its chosen adapter: {got} of {adapter_list}"):
+        choose_by_keys(prog, language, adapters, combos[adapters])
+
+    # A Wi-Fi capable family opens the auth lists to the user, with no unit selected.
+    ub3 = prog.find("radio button", FAMILIES[language][3], controls)
+    sensitive = prog.atspi.STATE_SENSITIVE
+    wait_for(lambda: ub3.getState().contains(sensitive), 10)  # the start-up search keeps it off a while
+    prog.click(ub3)
+    for name in auth:
+        if check(wait_for(lambda: combos[name].getState().contains(sensitive)),
+                 f"{language}: '{name}' can be used once '{FAMILIES[language][3]}' is chosen"):
+            choose_by_keys(prog, language, name, combos[name])
+
 def run(path):
     with tempfile.TemporaryDirectory() as tmp:
         try:
@@ -315,7 +436,8 @@ def run(path):
             for language in ("en", "ko"):
                 prog = Program(path, tmp, language)
                 try:
-                    for step in (check_tab_order, check_initial_checks, check_names, check_label_changes):
+                    for step in (check_tab_order, check_initial_checks, check_names, check_label_changes,
+                                 check_drop_list_choices):
                         try:
                             step(prog, language)
                         except Exception as error:  # one broken step must not hide the others

@@ -1,8 +1,9 @@
 // Keyboard and screen reader, as Qt's accessibility layer reports them in-process: the roles
 // and checked states of the radio buttons, the names of fields, octets, drop-down lists and
-// column headers in both languages, names that follow their labels, the Tab chain walked with
-// real key presses, the focus after Save, the list's grid lines and the adapter list's item
-// height. tests/a11y checks the same through AT-SPI, as a screen reader meets them.
+// column headers in both languages, names that follow their labels, the chosen entry of a
+// drop-down list as its selected item and its text, the Tab chain walked with real key presses,
+// the focus after Save, the list's grid lines and the adapter list's item height. tests/a11y checks the same
+// through AT-SPI, as a screen reader meets them.
 #include "core/text_codec.h"
 #include "core/ub_records.h"
 #include "gui/control_ids.h"
@@ -17,10 +18,12 @@
 #include "platform/ui_language.h"
 #include "test_support.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
@@ -112,6 +115,33 @@ Bytes UbWithMode(Family f, std::uint8_t mode) {
     return r;
 }
 
+// The chosen entry of `combo` as a screen reader finds it: the drop-down list's text, and the
+// selection of the list that drops down (also while it is closed), which its items report as
+// their selected state. Both must be the chosen entry; nothing is selected when none is chosen.
+void VerifyChoiceReported(QComboBox* combo) {
+    QAccessibleInterface* iface = Accessible(combo);
+    QVERIFY(iface);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), combo->currentText());
+    QList<int> rows;
+    for (const QModelIndex& index : combo->view()->selectionModel()->selectedIndexes())
+        rows << index.row();
+    QCOMPARE(rows, combo->currentIndex() < 0 ? QList<int>{} : QList<int>{combo->currentIndex()});
+}
+
+// The names of the items of the list that drops down that say they are selected. Qt's items keep
+// their model index from their first use: valid only while the list is not filled anew (with a
+// screen reader attached Qt renews them, here it cannot).
+QStringList SelectedItems(QComboBox* combo) {
+    QAccessibleTableInterface* table = Accessible(combo)->child(0)->tableInterface();
+    QStringList selected;
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        if (QAccessibleInterface* item = table->cellAt(row, 0); item && item->state().selected)
+            selected << item->text(QAccessible::Name);
+    return selected;
+}
+
 } // namespace
 
 class A11yTest : public QObject {
@@ -196,6 +226,95 @@ private slots:
         QCOMPARE(iface->childCount(), 1);
         QCOMPARE(iface->child(0)->object(), adapters->view());
         QCOMPARE(iface->child(0)->parent()->object(), adapters);
+    }
+
+    // ---- the chosen entry of a drop-down list ----
+
+    // The chosen entry is the selected item of the list that drops down, open or closed, and the
+    // drop-down list's text, whichever way it was chosen, while its name stays its label. Escape
+    // leaves the entry highlighted in the open list unchosen and unselected.
+    void dropListChoiceIsSelectedAndRead_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("how"); // "Next": the key to the neighbouring entry
+        QTest::addColumn<bool>("chooses");
+        const std::pair<int, const char*> lists[] = {
+            {IDC_ADAPTER, "Network Adapter"}, {IDC_AP_AUTH, "AP Auth type"}, {IDC_STA_AUTH, "STA Auth type"}};
+        for (const auto& [id, label] : lists) {
+            QTest::addRow("%s: in code", label) << id << label << "code" << true;
+            QTest::addRow("%s: Next, list closed", label) << id << label << "Next" << true;
+            QTest::addRow("%s: Alt+Down, Next, Enter", label) << id << label << "Alt+Down Next Enter" << true;
+            QTest::addRow("%s: Alt+Down, Next, Escape", label)
+                << id << label << "Alt+Down Next Escape" << false;
+        }
+    }
+    void dropListChoiceIsSelectedAndRead() {
+        QFETCH(int, id);
+        QFETCH(QString, label);
+        QFETCH(QString, how);
+        QFETCH(bool, chooses);
+        CWindow win;
+        win.Click(IDC_FAMILY_UB3); // the Wi-Fi block, with its auth lists, can be used
+        auto* combo = win.w->controlAs<QComboBox>(id);
+        QVERIFY(combo->isEnabled());
+        QVERIFY(combo->count() >= 2);
+        QVERIFY(combo->currentIndex() >= 0);
+        VerifyChoiceReported(combo);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SelectedItems(combo), QStringList{combo->currentText()});
+
+        // The entry next to the chosen one, and the key that goes there.
+        const bool up = combo->currentIndex() > 0;
+        const QString before = combo->currentText();
+        const QString next = combo->itemText(combo->currentIndex() + (up ? -1 : 1));
+        if (how == QLatin1String("code")) {
+            combo->setCurrentIndex(combo->findText(next));
+        } else {
+            combo->setFocus(Qt::TabFocusReason);
+            for (const QString& key : how.split(QLatin1Char(' '))) {
+                if (key == QLatin1String("Alt+Down")) {
+                    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+                    QTRY_VERIFY(combo->view()->isVisible());
+                    continue;
+                }
+                const Qt::Key k = key == QLatin1String("Next")    ? (up ? Qt::Key_Up : Qt::Key_Down)
+                                  : key == QLatin1String("Enter") ? Qt::Key_Return
+                                                                  : Qt::Key_Escape;
+                QTest::keyClick(combo->view()->isVisible() ? static_cast<QWidget*>(combo->view()) : combo, k);
+            }
+            QTRY_VERIFY(!combo->view()->isVisible());
+            QCoreApplication::processEvents(); // the list closed: its selection follows next
+        }
+        QCOMPARE(combo->currentText(), chooses ? next : before);
+        VerifyChoiceReported(combo);
+        if (id != IDC_ADAPTER) // choosing an adapter fills the adapter list anew
+            QCOMPARE(SelectedItems(combo), QStringList{combo->currentText()});
+        QCOMPARE(NameOf(combo), label);
+    }
+
+    // A list filled anew selects its new choice, or nothing when nothing is chosen.
+    void dropListRefilledSelectsItsChoice() {
+        CWindow win;
+        auto* types = win.w->controlAs<QComboBox>(IDC_REG_TYPE);
+        types->setCurrentIndex(1);
+        VerifyChoiceReported(types);
+        win.Click(IDC_FAMILY_UB2); // its registration types, none chosen
+        QCOMPARE(types->currentIndex(), -1);
+        QVERIFY(types->count() > 0);
+        VerifyChoiceReported(types);
+        types->setCurrentIndex(0);
+        VerifyChoiceReported(types);
+
+        auto* auth = win.w->controlAs<QComboBox>(IDC_AP_AUTH);
+        auth->clear();
+        VerifyChoiceReported(auth);
+        auth->addItems({QStringLiteral("WPA2"), QStringLiteral("WPA")}); // the first is chosen
+        QCOMPARE(auth->currentText(), QStringLiteral("WPA2"));
+        VerifyChoiceReported(auth);
+        auth->removeItem(0);
+        QCOMPARE(auth->currentText(), QStringLiteral("WPA"));
+        VerifyChoiceReported(auth);
     }
 
     // ---- names ----
