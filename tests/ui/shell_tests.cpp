@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <algorithm>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <memory>
@@ -113,8 +114,8 @@ private slots:
     void accessibleNames();
     void captions();
     void dialogUnitPlacement();
-    void labelsFitAndControlsDoNotOverlap_data();
-    void labelsFitAndControlsDoNotOverlap();
+    void controlsDoNotOverlap_data();
+    void controlsDoNotOverlap();
     void listViewInReportStyle();
     void enterNeitherClicksNorCloses_data();
     void enterNeitherClicksNorCloses();
@@ -355,32 +356,28 @@ void CShellTests::dialogUnitPlacement() {
     QCOMPARE(dlg.size(), placed(0, 0, MAIN_TEMPLATE.width, MAIN_TEMPLATE.height).size());
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
 
-    // Korean labels need a font that has Hangul.
-    const QFontInfo info(dlg.font());
-    QVERIFY2(QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Korean),
-             qPrintable(info.family()));
+    // Latin text in a face whose full stop and comma differ at this size; Korean text in a
+    // font with Hangul, after it.
+    QCOMPARE(QFontInfo(dlg.font()).family(), QStringLiteral("DejaVu Sans Condensed"));
+    const QStringList families = dlg.font().families();
+    QVERIFY2(std::any_of(families.begin(), families.end(),
+                         [](const QString& family) {
+                             return QFontDatabase::families().contains(family) &&
+                                    QFontDatabase::writingSystems(family).contains(QFontDatabase::Korean);
+                         }),
+             qPrintable(families.join(QStringLiteral(", "))));
 }
 
-void CShellTests::labelsFitAndControlsDoNotOverlap_data() {
+void CShellTests::controlsDoNotOverlap_data() {
     accessibleNames_data();
 }
 
-void CShellTests::labelsFitAndControlsDoNotOverlap() {
+// Whether each text fits its control: ui_text_fit_tests, on every dialog.
+void CShellTests::controlsDoNotOverlap() {
     QFETCH(UiLanguage, language);
     SetUiLanguage(language);
     CDialogBase dlg(MAIN_TEMPLATE);
     const QList<QWidget*> widgets = TemplateWidgets(dlg);
-    for (QWidget* w : widgets) {
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty())
-            QVERIFY2(label->sizeHint().width() <= w->width(),
-                     qPrintable(w->objectName() + " " + label->text()));
-        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
-            QVERIFY2(w->sizeHint().width() <= w->width(),
-                     qPrintable(w->objectName() + " " + static_cast<QAbstractButton*>(w)->text()));
-        if (auto* button = qobject_cast<QPushButton*>(w))
-            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= w->width(),
-                     qPrintable(w->objectName() + " " + button->text()));
-    }
     // Controls never cover each other; frames enclose controls, and the buyer hint lies
     // over the buyer edit on purpose (only one of the two is ever shown).
     for (QWidget* a : widgets) {
