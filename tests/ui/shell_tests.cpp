@@ -21,9 +21,9 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
-#include <algorithm>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 using namespace orv;
