@@ -429,6 +429,21 @@ def check_drop_list_choices(prog, language):
                  f"{language}: '{name}' can be used once '{FAMILIES[language][3]}' is chosen"):
             choose_by_keys(prog, language, name, combos[name])
 
+def check_status_line(prog, language):
+    """What the status line says reaches a screen reader whole, as the name and the description of
+    its part of the line (the line itself may show only the start of a long text)."""
+    bar = next((obj for role, _, obj in prog.controls() if role == "status bar"), None)
+    if not check(bar is not None, f"{language}: the status line is a status bar"):
+        return
+    idle = "Activity" if language == "en" else "진행 상태"
+    said = wait_for(lambda: [child for child in bar if child is not None and child.name and child.name != idle], 10)
+    if not check(said, f"{language}: the status line says something at start"):
+        return
+    for child in said:
+        check(child.description == child.name,
+              f"{language}: the status text '{child.name}' is its description too, not '{child.description}'")
+
+
 def run(path):
     with tempfile.TemporaryDirectory() as tmp:
         try:
@@ -437,7 +452,7 @@ def run(path):
                 prog = Program(path, tmp, language)
                 try:
                     for step in (check_tab_order, check_initial_checks, check_names, check_label_changes,
-                                 check_drop_list_choices):
+                                 check_drop_list_choices, check_status_line):
                         try:
                             step(prog, language)
                         except Exception as error:  # one broken step must not hide the others
