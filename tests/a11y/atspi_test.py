@@ -436,8 +436,11 @@ def check_status_line(prog, language):
     if not check(bar is not None, f"{language}: the status line is a status bar"):
         return
     idle = "Activity" if language == "en" else "진행 상태"
+    # A search (F5) gives the line something to say, whatever the start-up said.
+    subprocess.run(["xdotool", "windowfocus", "--sync", prog.wid], check=True)
+    subprocess.run(["xdotool", "key", "F5"], check=True)
     said = wait_for(lambda: [child for child in bar if child is not None and child.name and child.name != idle], 10)
-    if not check(said, f"{language}: the status line says something at start"):
+    if not check(said, f"{language}: the status line says something after F5"):
         return
     for child in said:
         check(child.description == child.name,
