@@ -2,6 +2,7 @@
 #include "core/datagrams.h"
 #include "core/list_cells.h"
 #include "gui/base/message_box.h"
+#include "gui/base/window_fit.h"
 #include "gui/control_ids.h"
 #include "gui/controls/my_color_edit.h"
 #include "gui/dialogs/about_dlg.h"

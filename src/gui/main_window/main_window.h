@@ -11,7 +11,6 @@
 #include "engine/engine.h"
 #include "engine/save_job.h"
 #include "gui/base/dialog_base.h"
-#include "gui/base/window_fit.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -35,6 +34,7 @@ namespace orv {
 
 class CActivityStatus;
 class CStatusText;
+struct WindowNeeds;
 class CCommissionDlg;
 class CAdapterWatch;
 class CDeviceList;

@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QStyle>
