@@ -89,11 +89,12 @@ private slots:
     void initTestCase() { InitWindowTests(0.1); }
     void cleanup() { SetUiLanguage(UiLanguage::English); }
 
-    // Each dialog as the program opens it, with its own font and texts.
+    // Each dialog as the program opens it, with its own font and texts; the main window below,
+    // in every family and mode.
     void everyDialogHoldsItsTexts_data() {
         QTest::addColumn<int>("dialog");
         QTest::addColumn<UiLanguage>("language");
-        const char* const names[] = {"main window", "password", "change password", "select network", "about"};
+        const char* const names[] = {"password", "change password", "select network", "about"};
         for (int i = 0; i < int(std::size(names)); ++i) {
             QTest::addRow("%s, English", names[i]) << i << UiLanguage::English;
             QTest::addRow("%s, Korean", names[i]) << i << UiLanguage::Korean;
@@ -109,15 +110,12 @@ private slots:
         std::unique_ptr<QDialog> shown;
         switch (dialog) {
         case 0:
-            shown = std::make_unique<CZRDetectorDlg>();
-            break;
-        case 1:
             shown = std::make_unique<CPassDlg>();
             break;
-        case 2:
+        case 1:
             shown = std::make_unique<CChangepassDlg>(codec);
             break;
-        case 3:
+        case 2:
             shown = std::make_unique<CSelectnetworkDlg>();
             break;
         default:
@@ -141,13 +139,16 @@ private slots:
         for (Family family : ALL_FAMILIES) {
             QTest::mouseClick(w.control(FamilyButton(family)), Qt::LeftButton, {}, QPoint(5, 5));
             for (int mode : {IDC_MODE_CLIENT, IDC_MODE_STANDALONE, IDC_MODE_SERVER}) {
-                if (w.control(mode)->isVisible())
+                const bool modes = w.control(mode)->isVisible();
+                if (modes)
                     QTest::mouseClick(w.control(mode), Qt::LeftButton, {}, QPoint(5, 5));
                 const QStringList cut = CutTexts(w);
                 QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1, mode %2: %3")
                                                        .arg(int(family))
                                                        .arg(mode)
                                                        .arg(cut.join(QStringLiteral("; ")))));
+                if (!modes)
+                    break; // a family without modes: one look is all there is
             }
         }
     }
